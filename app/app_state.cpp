@@ -1,0 +1,45 @@
+#include "app/app_state.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+template <size_t N>
+void SetWide(WCHAR (&field)[N], std::u16string_view text) {
+    size_t n = std::min(text.size(), N - 1);
+    std::copy_n(text.data(), n, field);
+    field[n] = 0;
+}
+
+AppState StartupAppState() {
+    AppState initial;
+    std::memset(&initial, 0, sizeof initial);
+    initial.screenWidth = 240;
+    initial.screenHeight = 320;
+    initial.activateInfo.cbSize = sizeof(SHACTIVATEINFO);
+
+    initial.view.zoom = 1.0f;
+    initial.clearScreenPending = 1;
+    initial.imageWidth = 4000;
+    initial.imageHeight = 4000;
+
+    SetWide(initial.nmeaText, u"no data available");
+    initial.portHandle = INVALID_HANDLE_VALUE;
+
+    std::strcpy(initial.fix.timeText, "No time");
+    std::strcpy(initial.fix.qualityText, "0");
+    SetWide(initial.fix.positionText, u"no fix ");
+
+    initial.serial.baudRate = 4800;
+    initial.serial.dataBits = 8;
+    initial.serial.parity = 0;
+    return initial;
+}
+
+}  // namespace
+
+AppState appState = StartupAppState();
+
+void ResetAppState() { appState = StartupAppState(); }

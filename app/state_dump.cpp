@@ -1,0 +1,112 @@
+// The program's state by field name, for the script front end's dumps and expectations.
+#include <cstdio>
+#include <cstring>
+
+#include "app/app_state.h"
+#include "platform/program_entry.h"
+#include "platform/text_encoding.h"
+
+namespace {
+
+enum class FieldKind { Int, Float, Text, WideText, Handle };
+
+struct Field {
+    const char* name;
+    FieldKind kind;
+    const void* address;
+    size_t capacity;  // characters, for texts
+};
+
+#define INT_FIELD(name, place) {name, FieldKind::Int, &appState.place, 0}
+#define TEXT_FIELD(name, place) \
+    {name, FieldKind::Text, appState.place, sizeof appState.place}
+#define WIDE_FIELD(name, place) \
+    {name, FieldKind::WideText, appState.place, sizeof appState.place / sizeof(WCHAR)}
+
+const Field fields[] = {
+    INT_FIELD("screenWidth", screenWidth),
+    INT_FIELD("screenHeight", screenHeight),
+    INT_FIELD("gpsRunning", gpsRunning),
+    INT_FIELD("viewCenterX", view.viewCenterX),
+    INT_FIELD("viewCenterY", view.viewCenterY),
+    {"zoom", FieldKind::Float, &appState.view.zoom, 0},
+    INT_FIELD("invertView", view.invertView),
+    INT_FIELD("clearScreenPending", clearScreenPending),
+    INT_FIELD("panStartX", panStartX),
+    INT_FIELD("panStartY", panStartY),
+    INT_FIELD("trackOn", trackOn),
+    INT_FIELD("smallCursor", smallCursor),
+    INT_FIELD("mapLoaded", mapLoaded),
+    INT_FIELD("imageWidth", imageWidth),
+    INT_FIELD("imageHeight", imageHeight),
+    TEXT_FIELD("sentenceText", sentenceText),
+    WIDE_FIELD("nmeaText", nmeaText),
+    INT_FIELD("sentenceValid", sentenceValid),
+    INT_FIELD("fixValid", fixValid),
+    {"portHandle", FieldKind::Handle, &appState.portHandle, 0},
+    TEXT_FIELD("timeText", fix.timeText),
+    TEXT_FIELD("latitudeText", fix.latitudeText),
+    TEXT_FIELD("latHemisphereText", fix.latHemisphereText),
+    TEXT_FIELD("longitudeText", fix.longitudeText),
+    TEXT_FIELD("lonHemisphereText", fix.lonHemisphereText),
+    TEXT_FIELD("qualityText", fix.qualityText),
+    WIDE_FIELD("positionText", fix.positionText),
+    INT_FIELD("baudRate", serial.baudRate),
+    INT_FIELD("dataBits", serial.dataBits),
+    INT_FIELD("parity", serial.parity),
+    INT_FIELD("forceNmea", serial.forceNmea),
+};
+
+// 8-bit texts from the receiver may hold anything: control bytes are shown escaped.
+void AppendText(std::string& value, const char* text, size_t capacity) {
+    for (size_t i = 0; i < capacity && text[i] != 0; ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F || c == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            value += escaped;
+        } else if (c >= 0x80) {
+            value += static_cast<char>(0xC0 | (c >> 6));  // a byte widens to its code point
+            value += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            value += static_cast<char>(c);
+        }
+    }
+}
+
+}  // namespace
+
+bool FormatAppStateField(std::string_view name, std::string& value) {
+    for (const Field& field : fields) {
+        if (name != field.name) continue;
+        value.clear();
+        switch (field.kind) {
+            case FieldKind::Int:
+                value = std::to_string(*static_cast<const int32_t*>(field.address));
+                break;
+            case FieldKind::Float: {
+                char text[32];
+                std::snprintf(text, sizeof text, "%.9g", *static_cast<const float*>(field.address));
+                value = text;
+                break;
+            }
+            case FieldKind::Text:
+                AppendText(value, static_cast<const char*>(field.address), field.capacity);
+                break;
+            case FieldKind::WideText: {
+                const auto* text = static_cast<const WCHAR*>(field.address);
+                size_t length = 0;
+                while (length < field.capacity && text[length] != 0) ++length;
+                value = platform::ToUtf8(std::u16string_view(text, length));
+                break;
+            }
+            case FieldKind::Handle: {
+                HANDLE handle = *static_cast<const HANDLE*>(field.address);
+                value = handle == INVALID_HANDLE_VALUE || handle == nullptr ? "none" : "open";
+                break;
+            }
+        }
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,24 @@
+// The nested message loop that every modal window runs. Internal to platform/.
+#pragma once
+
+#include "platform/platform_state.h"
+
+namespace platform {
+
+// Opens a modal record, lets `open` show the modal UI, then dispatches every message (the
+// main window's paints included) until CloseModal ends it. Closing invalidates the visible
+// top-level windows, as the device does when a modal window disappears from over them.
+template <typename Open>
+int RunModal(Open open);
+
+int RunModalLoop(ModalRecord& modal);
+
+template <typename Open>
+int RunModal(Open open) {
+    ModalRecord modal;
+    State().modals.push_back(&modal);
+    open();
+    return RunModalLoop(modal);
+}
+
+}  // namespace platform

@@ -1,0 +1,10 @@
+// Everything the program calls of its device services.
+#pragma once
+
+#include "platform/files.h"
+#include "platform/message_box.h"
+#include "platform/resources.h"
+#include "platform/serial.h"
+#include "platform/shell.h"
+#include "platform/win_types.h"
+#include "platform/windowing.h"

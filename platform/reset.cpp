@@ -1,0 +1,16 @@
+#include "platform/frontend.h"
+#include "platform/platform_state.h"
+#include "platform/serial/serial_source.h"
+
+namespace platform {
+
+void ResetPlatform() {
+    PlatformState& s = State();
+    s.handles.clear();  // closes files and ports first, while their sources still exist
+    FrontEnd* keep = nullptr;
+    s = PlatformState{};
+    s.frontEnd = keep;
+    SetSerialSourceFactory(nullptr);
+}
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+#include "platform/resources.h"
+
+#include "platform/windowing.h"
+
+int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferSize) {
+    if (instance == nullptr || buffer == nullptr || bufferSize <= 0) return 0;
+    for (const StringResource& string : instance->strings) {
+        if (string.id != id) continue;
+        int length = 0;
+        while (string.text[length] != 0 && length < bufferSize - 1) {
+            buffer[length] = string.text[length];
+            ++length;
+        }
+        buffer[length] = 0;
+        return length;
+    }
+    return 0;  // the buffer keeps what it held
+}
+
+HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR name) {
+    if (instance == nullptr || !IS_INTRESOURCE(name)) return nullptr;
+    auto id = static_cast<UINT>(reinterpret_cast<uintptr_t>(name));
+    for (const AcceleratorTable& table : instance->accelerators) {
+        if (table.id == id) return &table;
+    }
+    return nullptr;
+}

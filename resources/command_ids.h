@@ -1,0 +1,4 @@
+// The command identifiers of the edition being built.
+#pragma once
+
+#include "resources/vela5/command_ids.h"

@@ -1,0 +1,131 @@
+// Files and serial handles through the device operations.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/text_encoding.h"
+#include "tests/unit/fake_frontend.h"
+
+namespace {
+
+using testing_support::FakePortData;
+
+class PlatformFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing_support::ResetAll(frontEnd);
+        char pattern[] = "/tmp/platform-files-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override {
+        platform::ResetPlatform();
+        std::string command = "rm -rf " + folder;
+        ASSERT_EQ(system(command.c_str()), 0);
+    }
+    std::u16string Path(const std::string& name) { return platform::FromUtf8(folder + "/" + name); }
+
+    testing_support::FakeFrontEnd frontEnd;
+    std::string folder;
+};
+
+TEST_F(PlatformFiles, WriteThenReadWholeFile) {
+    std::u16string path = Path("log.txt");
+    HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(out, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(out, "4:1,2,3", 7, &written, nullptr));
+    EXPECT_EQ(written, 7u);
+    EXPECT_TRUE(CloseHandle(out));
+    EXPECT_FALSE(CloseHandle(out));  // a stale handle is refused
+
+    HANDLE in = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+    ASSERT_NE(in, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileSize(in, nullptr), 7u);
+    char buffer[16] = {};
+    DWORD got = 0;
+    ASSERT_TRUE(ReadFile(in, buffer, sizeof buffer, &got, nullptr));
+    EXPECT_EQ(got, 7u);
+    EXPECT_STREQ(buffer, "4:1,2,3");
+    CloseHandle(in);
+}
+
+TEST_F(PlatformFiles, OpenFailures) {
+    std::u16string missing = Path("missing.ndx");
+    EXPECT_EQ(CreateFileW(missing.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    std::u16string dir = platform::FromUtf8(folder);
+    EXPECT_EQ(CreateFileW(dir.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    std::u16string path = Path("new.txt");
+    HANDLE first = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(first, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    DWORD got = 0;
+    char byte;
+    EXPECT_FALSE(ReadFile(INVALID_HANDLE_VALUE, &byte, 1, &got, nullptr));
+    EXPECT_EQ(GetFileSize(INVALID_HANDLE_VALUE, nullptr), INVALID_FILE_SIZE);
+}
+
+TEST_F(PlatformFiles, SerialPortsOpenOnceAndCarryTheirLineRecord) {
+    std::map<int, std::shared_ptr<FakePortData>> ports{{1, std::make_shared<FakePortData>()}};
+    testing_support::InstallFakePorts(ports);
+
+    EXPECT_EQ(CreateFileW(u"COM2:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                          nullptr),
+              INVALID_HANDLE_VALUE);
+    HANDLE port = CreateFileW(u"COM1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    ASSERT_NE(port, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(CreateFileW(u"COM1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                          nullptr),
+              INVALID_HANDLE_VALUE);
+
+    DCB dcb;
+    std::memset(&dcb, 0, sizeof dcb);
+    dcb.DCBlength = sizeof dcb;
+    ASSERT_TRUE(GetCommState(port, &dcb));
+    EXPECT_EQ(dcb.DCBlength, 28u);
+    EXPECT_EQ(dcb.BaudRate, 4800u);
+    dcb.BaudRate = 9600;
+    dcb.ByteSize = 7;
+    dcb.Parity = EVENPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    ASSERT_TRUE(SetCommState(port, &dcb));
+    EXPECT_EQ(ports[1]->line.baudRate, 9600u);
+    EXPECT_EQ(ports[1]->line.byteSize, 7);
+    EXPECT_EQ(ports[1]->line.parity, EVENPARITY);
+    dcb.Parity = 3;  // mark parity: not offered
+    EXPECT_FALSE(SetCommState(port, &dcb));
+
+    ports[1]->blocks.push_back("$GPGGA");
+    EXPECT_TRUE(PurgeComm(port, PURGE_RXCLEAR));
+    EXPECT_EQ(ports[1]->purges, 1);
+    BYTE block[200] = {};
+    DWORD got = 0;
+    ASSERT_TRUE(ReadFile(port, block, 200, &got, nullptr));
+    EXPECT_EQ(got, 6u);
+    EXPECT_EQ(frontEnd.serialReadPorts, (std::vector<std::string>{"COM1"}));
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(port, "\r\n", 2, &written, nullptr));
+    EXPECT_EQ(ports[1]->written, "\r\n");
+
+    EXPECT_TRUE(CloseHandle(port));
+    EXPECT_FALSE(GetCommState(port, &dcb));
+    EXPECT_FALSE(PurgeComm(port, PURGE_RXCLEAR));
+    EXPECT_FALSE(ReadFile(port, block, 200, &got, nullptr));
+    // Closed, the port can be opened again.
+    EXPECT_NE(CreateFileW(u"com1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                          nullptr),
+              INVALID_HANDLE_VALUE);
+}
+
+}  // namespace
