@@ -1,0 +1,65 @@
+#include "platform/serial/fd_io.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+namespace {
+
+// Waits for `events` until the deadline: 1 ready, 0 deadline passed, -1 failed or hung up.
+int WaitFor(int fd, short events, Deadline deadline) {
+    for (;;) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return 0;
+        pollfd p{fd, events, 0};
+        int r = poll(&p, 1, static_cast<int>(left.count()));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return -1;
+        if (r == 0) continue;  // rounding: let the deadline test decide
+        if (p.revents & events) return 1;
+        return -1;  // POLLHUP, POLLERR or POLLNVAL without the event asked for
+    }
+}
+
+}  // namespace
+
+long ReadSome(int fd, BYTE* buffer, size_t size, Deadline deadline) {
+    if (size == 0) return 0;
+    for (;;) {
+        ssize_t n = read(fd, buffer, size);
+        if (n > 0) return n;
+        if (n == 0) return -1;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+        int ready = WaitFor(fd, POLLIN, deadline);
+        if (ready <= 0) return ready;
+    }
+}
+
+bool WriteAll(int fd, const BYTE* buffer, DWORD size, DWORD* written, Deadline deadline,
+              bool socket) {
+    DWORD sent = 0;
+    bool ok = true;
+    while (sent < size) {
+        ssize_t n = socket ? send(fd, buffer + sent, size - sent, MSG_NOSIGNAL)
+                           : write(fd, buffer + sent, size - sent);
+        if (n > 0) {
+            sent += static_cast<DWORD>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+            WaitFor(fd, POLLOUT, deadline) == 1)
+            continue;
+        ok = false;
+        break;
+    }
+    if (written) *written = sent;
+    return ok;
+}
+
+}  // namespace platform
