@@ -203,6 +203,11 @@ BOOL GetMessageW(MSG* message, HWND, UINT, UINT) {
                 return FALSE;
             }
         } else if (s.frontEnd->Idle(invalid != nullptr) != platform::IdleAction::Paint) {
+            // A modal closed by the front end ends its loop before anything else is delivered.
+            if (!s.modals.empty() && s.modals.back()->closed) {
+                *message = {nullptr, WM_NULL, 0, 0, 0, {0, 0}, 0};
+                return TRUE;
+            }
             continue;
         }
         invalid = FirstInvalidWindow();
