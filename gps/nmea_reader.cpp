@@ -1,0 +1,103 @@
+#include "gps/nmea_reader.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "app/app_state.h"
+#include "gps/gga_decoder.h"
+
+namespace {
+
+constexpr char kSentenceStart = '$';
+constexpr char kChecksumMarker = '*';
+constexpr BYTE kCarriageReturn = 0x0D;
+constexpr BYTE kLineFeed = 0x0A;
+
+// The talker letters whose "$G?GGA" sentences are decoded: GPS, multi-system, GLONASS,
+// Galileo, BeiDou, QZSS.
+constexpr char kGgaTalkers[] = {'P', 'N', 'L', 'A', 'B', 'Q'};
+
+char HexDigit(int value) { return "0123456789ABCDEF"[value & 0x0F]; }
+
+}  // namespace
+
+int32_t FrameSentence(const BYTE (&block)[kReceiveBlockSize],
+                      char (&sentence)[kReceiveBlockSize]) {
+    sentence[0] = 0;
+    const void* dollar = std::memchr(block, kSentenceStart, kReceiveBlockSize);
+    int32_t start = dollar != nullptr ? static_cast<int32_t>(static_cast<const BYTE*>(dollar) - block)
+                                      : 0;
+    if (start == kReceiveBlockSize - 1) return kFrameStartAtEnd;
+
+    // The end p needs p + 1 inside the block and a "*" at p - 3, so p runs from start + 3 to
+    // 198; a start of 197 or 198 leaves no room and gives an empty frame.
+    for (int32_t p = start + 3; p <= kReceiveBlockSize - 2; ++p) {
+        if (block[p] == kCarriageReturn && block[p + 1] == kLineFeed &&
+            block[p - 3] == kChecksumMarker) {
+            int32_t length = p - start;  // at most 198, so the terminator fits
+            std::memcpy(sentence, block + start, static_cast<size_t>(length));
+            sentence[length] = 0;
+            return length;
+        }
+    }
+    return 0;
+}
+
+int32_t ChecksumMatches(const char* frame, int32_t length) {
+    if (length <= 0) return 0;
+    int sum = 0;
+    int32_t i = 1;
+    for (; i < length && frame[i] != kChecksumMarker; ++i) sum ^= static_cast<BYTE>(frame[i]);
+    // The two received digits must lie inside the frame.
+    if (i + 2 >= length) return 0;
+    return frame[i + 1] == HexDigit(sum >> 4) && frame[i + 2] == HexDigit(sum) ? 1 : 0;
+}
+
+int32_t IsGgaSentence(const char* frame, int32_t length) {
+    for (int32_t i = 0; i + 6 <= length; ++i) {
+        if (frame[i] != kSentenceStart || frame[i + 1] != 'G') continue;
+        if (std::memchr(kGgaTalkers, frame[i + 2], sizeof kGgaTalkers) == nullptr) continue;
+        if (std::memcmp(frame + i + 3, "GGA", 3) == 0) return 1;
+    }
+    return 0;
+}
+
+void ClearPollState() {
+    appState.fixValid = 0;
+    std::memset(appState.receiveBlock, 0, sizeof appState.receiveBlock);
+    std::memset(appState.sentenceText, 0, sizeof appState.sentenceText);
+    std::memset(appState.nmeaText, 0, sizeof appState.nmeaText);
+}
+
+void DecodeReceiveBlock() {
+    int32_t length = FrameSentence(appState.receiveBlock, appState.sentenceText);
+    if (length == kFrameStartAtEnd) return;  // sentenceValid unchanged
+    if (!ChecksumMatches(appState.sentenceText, length)) {
+        appState.sentenceValid = 0;
+        return;
+    }
+    appState.sentenceValid = 1;
+
+    // Two sentences run together can give 198 characters; the window shows the first 99.
+    constexpr int32_t kShown = static_cast<int32_t>(std::size(appState.nmeaText)) - 1;
+    int32_t shown = length < kShown ? length : kShown;
+    for (int32_t i = 0; i < shown; ++i) {
+        appState.nmeaText[i] = static_cast<WCHAR>(static_cast<BYTE>(appState.sentenceText[i]));
+    }
+    appState.nmeaText[shown] = 0;
+
+    if (IsGgaSentence(appState.sentenceText, length)) DecodeGga();
+}
+
+int PollGps() {
+    ClearPollState();
+    // Drop what the driver holds, so the block is made of bytes that arrive from now on.
+    PurgeComm(appState.portHandle, PURGE_RXCLEAR);
+    DWORD received = 0;  // unused: the zeros of the cleared block stand past the bytes read
+    if (!ReadFile(appState.portHandle, appState.receiveBlock, kReceiveBlockSize, &received,
+                  nullptr)) {
+        return 0;
+    }
+    DecodeReceiveBlock();
+    return 0;
+}

@@ -1,0 +1,103 @@
+#include "gps/serial_control.h"
+
+#include "app/app_state.h"
+#include "gps/nmea_reader.h"
+#include "platform/platform.h"
+
+namespace {
+
+void ShowMessage(const char16_t* text, const char16_t* caption = u"Message") {
+    MessageBoxW(appState.mainWindow, text, caption, MB_OK);
+}
+
+void SendForceNmeaSentence() {
+    static const char sentence[] = "$PSRF100,1,4800,8,1,0*0E";
+    static const BYTE cr = 0x0D;
+    static const BYTE lf = 0x0A;
+    DWORD written = 0;
+    WriteFile(appState.portHandle, sentence, sizeof sentence - 1, &written, nullptr);
+    WriteFile(appState.portHandle, &cr, 1, &written, nullptr);
+    WriteFile(appState.portHandle, &lf, 1, &written, nullptr);
+}
+
+}  // namespace
+
+void OpenGpsPort(int32_t portNumber) {
+    // The device held before is released first, so choosing the same port again reopens it.
+    if (appState.portHandle != INVALID_HANDLE_VALUE) {
+        CloseHandle(appState.portHandle);
+        appState.portHandle = INVALID_HANDLE_VALUE;
+    }
+    char16_t name[] = u"COM1:";
+    name[3] = static_cast<char16_t>(u'0' + portNumber);
+    appState.portHandle = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+    if (appState.portHandle == INVALID_HANDLE_VALUE) {
+        ShowMessage(u"no port!");
+    }
+}
+
+void SetBaudRate(int32_t baudRate) { appState.serial.baudRate = baudRate; }
+
+void SetLineFormat(int32_t dataBits, int32_t parity) {
+    appState.serial.dataBits = dataBits;
+    appState.serial.parity = parity;
+}
+
+void ArmForceNmea() {
+    static const char16_t* const warnings[] = {
+        u"WARNING! This will configure your NMEA GPS to factory default 4800 8N1 NMEA. SIRF "
+        u"not supported",
+        u"Other GPS programs may not work properly unless you use the same setting there.",
+        u"You may not be able to set it back to your previous setting! For Bluetooth GPS this "
+        u"is not needed.",
+        u"If NO or not sure, Exit program now. If YES, press Go.",
+    };
+    for (const char16_t* warning : warnings) {
+        ShowMessage(warning, u"WARNING");
+    }
+    appState.serial.forceNmea = 1;
+}
+
+void StartGps() {
+    ShowMessage(u"Starting GPS");
+    SHFullScreen(appState.mainWindow, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON);
+    ShowWindow(appState.menuBarHandle, SW_HIDE);
+    UpdateWindow(appState.mainWindow);
+
+    DCB dcb{};
+    dcb.DCBlength = sizeof(DCB);
+    if (!GetCommState(appState.portHandle, &dcb)) {
+        ShowMessage(u"opened COM port not responding!");
+        return;
+    }
+    dcb.BaudRate = static_cast<DWORD>(appState.serial.baudRate);
+    dcb.ByteSize = static_cast<BYTE>(appState.serial.dataBits & 0xFF);
+    dcb.Parity = static_cast<BYTE>(appState.serial.parity & 0xFF);
+    dcb.StopBits = ONESTOPBIT;
+    if (!SetCommState(appState.portHandle, &dcb)) {
+        ShowMessage(u"can't open port!");
+        return;
+    }
+    if (appState.serial.forceNmea == 1) {
+        SendForceNmeaSentence();
+        appState.serial.forceNmea = 0;
+    }
+    appState.gpsRunning = 1;
+    PollGps();
+}
+
+void StopGps() {
+    appState.gpsRunning = 0;
+    appState.fixValid = 0;
+    ShowMessage(u"Stopping GPS com port");
+}
+
+void PowerOffGps() {
+    appState.gpsRunning = 0;
+    // With the receiver closed the cursor must not go on claiming the last fix.
+    appState.fixValid = 0;
+    ShowMessage(u"Power off GPS");
+    CloseHandle(appState.portHandle);
+    appState.portHandle = INVALID_HANDLE_VALUE;
+}
