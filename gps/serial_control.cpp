@@ -30,14 +30,16 @@ void OpenGpsPort(int32_t portNumber) {
     }
     char16_t name[] = u"COM1:";
     name[3] = static_cast<char16_t>(u'0' + portNumber);
-    appState.portHandle = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                      OPEN_EXISTING, 0, nullptr);
+    appState.portHandle =
+        CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (appState.portHandle == INVALID_HANDLE_VALUE) {
         ShowMessage(u"no port!");
     }
 }
 
-void SetBaudRate(int32_t baudRate) { appState.serial.baudRate = baudRate; }
+void SetBaudRate(int32_t baudRate) {
+    appState.serial.baudRate = baudRate;
+}
 
 void SetLineFormat(int32_t dataBits, int32_t parity) {
     appState.serial.dataBits = dataBits;

@@ -74,6 +74,8 @@ public:
     }
     bool Write(const BYTE* buffer, DWORD size, DWORD* written) override {
         data_->written.append(reinterpret_cast<const char*>(buffer), size);
+        data_->writes.push_back(
+            {std::string(reinterpret_cast<const char*>(buffer), size), data_->line});
         *written = size;
         return true;
     }

@@ -36,6 +36,12 @@ public:
     std::vector<std::string> BoxTexts() const;
 };
 
+// One WriteFile on a port, with the line settings the port had at that moment.
+struct FakeWrite {
+    std::string bytes;
+    platform::LineSettings line;
+};
+
 // Bytes of one serial port as a test controls them: each Read returns the next queued block
 // (or fails once `dead` is set); Purge counts calls; writes are kept.
 struct FakePortData {
@@ -44,6 +50,7 @@ struct FakePortData {
     bool refuseLine = false;  // SetLine fails
     int purges = 0;
     std::string written;
+    std::vector<FakeWrite> writes;  // the same bytes, one entry per write
     platform::LineSettings line;
     int opens = 0;
 };
