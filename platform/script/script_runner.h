@@ -1,0 +1,132 @@
+// The script front end: plays a parsed script against the running program from inside the
+// message loop's idle calls, answers its modal windows, serves its scripted serial ports and
+// writes the transcript.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/frontend.h"
+#include "platform/script/script_parser.h"
+#include "platform/script/scripted_port.h"
+
+namespace script {
+
+// Formats one field of the program's state by name; false for an unknown name.
+using FieldFormatter = std::function<bool(std::string_view name, std::string& value)>;
+
+// Exit status of a run that went wrong while it ran (a failed expectation, an unanswered
+// modal, a script that would hang, the timeout). Errors found before the run use
+// kScriptErrorExit.
+constexpr int kRunFailedExit = 1;
+constexpr int kScriptErrorExit = 2;
+
+struct RunnerOptions {
+    std::string programName;  // prefixes every error message
+    std::string scriptName;   // as the user named the script
+    FieldFormatter formatField;
+    std::ostream* transcript = nullptr;
+    std::ostream* errors = nullptr;
+    int64_t idleBudget = 1'000'000;  // idle calls in the whole run
+    int64_t runIdleCap = 10'000;     // paints one "run idle" may hand out
+};
+
+// Appends an error for every field name of a dump or expect line that `formatField` does
+// not know.
+void CheckFieldNames(const Script& script, const FieldFormatter& formatField,
+                     std::vector<ScriptError>& errors);
+
+class ScriptRunner : public platform::FrontEnd {
+  public:
+    ScriptRunner(Script script, RunnerOptions options);
+    ~ScriptRunner() override;
+    ScriptRunner(const ScriptRunner&) = delete;
+    ScriptRunner& operator=(const ScriptRunner&) = delete;
+
+    // Installs the front end and the serial source factory, arms the script's timeout, then
+    // runs the lines that come before the first one that needs the program.
+    void Start();
+    // Called when the program's entry returned: runs what is left of the script if the
+    // program ended on its own, and gives the process's exit status.
+    int Finish(int programExitCode);
+
+    platform::IdleAction Idle(bool paintPending) override;
+    void OpenMessageBox(HWND owner, std::u16string_view text, std::u16string_view caption,
+                        UINT type) override;
+    void SerialRead(std::string_view port, bool ok, DWORD bytes) override;
+
+  private:
+    enum class Step {
+        Next,   // go on with the next line
+        Yield,  // input was posted or a modal closed: let the program run
+    };
+    struct Mapping {
+        PortKind kind;
+        std::shared_ptr<ScriptedPort> port;  // Bytes and File
+        std::string spec;                    // Source
+    };
+    struct Box {
+        std::string caption;
+        std::string text;
+        UINT type;
+    };
+
+    Step Execute(const Statement& s);
+    Step Do(const Statement& s, const MapPort& a);
+    Step Do(const Statement& s, const FeedPort& a);
+    Step Do(const Statement& s, const UnplugPort& a);
+    Step Do(const Statement& s, const SendCommand& a);
+    Step Do(const Statement& s, const PressKey& a);
+    Step Do(const Statement& s, const Stylus& a);
+    Step Do(const Statement& s, const Tap& a);
+    Step Do(const Statement& s, const AnswerBox& a);
+    Step Do(const Statement& s, const AnswerFile& a);
+    Step Do(const Statement& s, const AnswerDialog& a);
+    Step Do(const Statement& s, const RunCycles& a);
+    Step Do(const Statement& s, const AdvanceClock& a);
+    Step Do(const Statement& s, const DumpFields& a);
+    Step Do(const Statement& s, const ExpectFields& a);
+    Step Do(const Statement& s, const ExpectBox& a);
+    Step Do(const Statement& s, const ExpectSent& a);
+    Step Do(const Statement& s, const ExpectLine& a);
+    Step Do(const Statement& s, const Screenshot& a);
+
+    // The main window, for a line that sends input; fails while a modal is open.
+    HWND InputTarget(const Statement& s);
+    ScriptedPort& ScriptedPortOf(const Statement& s, int port);
+    // Drops the boxes the platform has closed by itself.
+    void SyncModals();
+    std::string DescribeOpenModal();
+    // Fails on the first file or dialog answer that no modal window took.
+    void CheckAnswersUsed();
+    bool OpenSource(int port, std::unique_ptr<platform::SerialSource>& source);
+
+    void Print(std::string_view line);
+    [[noreturn]] void Fail(const Statement* at, std::string_view message);
+
+    std::vector<Statement> statements_;
+    int timeoutSeconds_;
+    RunnerOptions options_;
+    size_t next_ = 0;
+    VirtualClock clock_;
+    std::map<int, Mapping> ports_;
+    std::vector<Box> openBoxes_;  // innermost last
+    std::vector<Box> boxes_;      // every box that appeared
+    // Answers for the next file dialog and the next dialog, in script order.
+    std::deque<const Statement*> fileAnswers_;
+    std::deque<const Statement*> dialogAnswers_;
+    int64_t idleCalls_ = 0;
+    int64_t paintsLeft_ = 0;              // of a "run N"
+    const Statement* runIdle_ = nullptr;  // a "run idle" in progress
+    int64_t runIdlePaints_ = 0;
+    bool closed_ = false;  // the script ended and asked the main window to close
+};
+
+}  // namespace script

@@ -1,0 +1,200 @@
+// The script front end playing scripts against the program: the transcript, the failures that
+// end a run with what appeared, no run without an end, and screenshots.
+#include "platform/script/script_runner.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <QString>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "platform/frontend.h"
+#include "platform/platform.h"
+#include "platform/program_entry.h"
+#include "platform/script/script_parser.h"
+
+namespace {
+
+using ProgramEntry = int (*)();
+
+int Vela5() {
+    return AppMain(&editionResources, SW_SHOW);
+}
+
+struct RunResult {
+    int exitCode;
+    std::string transcript;
+};
+
+// Runs `text` as vela5-script does, in this process; failures write to stderr and end the
+// process, so the failing cases run in death tests.
+RunResult RunScript(std::string_view text, ProgramEntry program = Vela5) {
+    std::vector<script::ScriptError> errors;
+    script::Script parsed = script::ParseScript(text, errors);
+    EXPECT_TRUE(errors.empty()) << errors[0].message;
+    platform::ResetPlatform();
+    ResetAppState();
+    platform::SetScreenSize(parsed.screenWidth, parsed.screenHeight);
+    std::ostringstream transcript;
+    script::RunnerOptions options;
+    options.programName = "vela5-script";
+    options.scriptName = "test.script";
+    options.formatField = FormatAppStateField;
+    options.transcript = &transcript;
+    options.errors = &std::cerr;
+    int code = 0;
+    {
+        script::ScriptRunner runner(std::move(parsed), options);
+        runner.Start();
+        code = runner.Finish(program());
+    }
+    platform::ResetPlatform();
+    return {code, transcript.str()};
+}
+
+constexpr const char* kGoOnCom1 =
+    "port 1 bytes \"$GPGGA,161229.487,3723.2475,N,12158.3416,W,1,07,1.0,9.0,M,,,,0000*18\\r\\n\" "
+    "repeat\n"
+    "answer ok\n"
+    "command 40017\n"
+    "command 40026\n"
+    "command 40036\n"
+    "command 40042\n";
+
+TEST(ScriptRunner, TranscriptShowsEveryModalInOrderAndOneLinePerPoll) {
+    std::string text =
+        std::string(kGoOnCom1) +
+        "answer ok\n"
+        "key space\n"
+        "dump fixValid timeText\n"
+        "expect positionText=\"16h12m29s, 37deg23.2475min N, 121deg58.3416min W. \"\n"
+        "command 40045\n"
+        "answer ok\n";
+    RunResult run = RunScript(text);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.transcript,
+              "> port 1 bytes \"$GPGGA,161229.487,3723.2475,N,12158.3416,W,1,07,1.0,9.0,M,,,,"
+              "0000*18\\r\\n\" repeat\n"
+              "box \"Warning!\" \"Do not operate this program while driving!\"\n"
+              "> answer ok\n"
+              "> command 40017\n"
+              "> command 40026\n"
+              "> command 40036\n"
+              "> command 40042\n"
+              "box \"Message\" \"Starting GPS\"\n"
+              "> answer ok\n"
+              "poll COM1 200\n"  // Go's own poll
+              "poll COM1 200\n"  // the command's closing poll
+              "> key space\n"
+              "poll COM1 200\n"
+              "fixValid=1\n"
+              "timeText=161229.487\n"
+              "> command 40045\n"
+              "box \"Message\" \"Stopping GPS com port\"\n"
+              "> answer ok\n"
+              "script ended\n");
+}
+
+TEST(ScriptRunner, ProgramThatEndsByItselfLeavesTheRestOfTheScriptToLookAtItsState) {
+    RunResult run = RunScript("answer ok\ncommand 40061\nexpect gpsRunning=0\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.transcript.find("> command 40061\nprogram ended\n"), std::string::npos)
+        << run.transcript;
+}
+
+// A test program: one window that ignores WM_CLOSE and never quits.
+LRESULT StubbornProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CLOSE) return 0;
+    if (message == WM_COMMAND && LOWORD(wParam) == 7) {
+        for (;;) pause();  // hangs, as a program stuck in a call would
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+int StubbornProgram() {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = StubbornProc;
+    windowClass.lpszClassName = u"STUBBORN";
+    RegisterClassW(&windowClass);
+    CreateWindowExW(0, u"STUBBORN", u"stubborn", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
+                    nullptr, nullptr);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0)) DispatchMessageW(&message);
+    return 0;
+}
+
+struct FailingScript {
+    const char* name;
+    const char* script;  // appended to kGoOnCom1 when `afterGo`
+    bool afterGo;
+    const char* error;  // a regular expression for what the run says on stderr
+};
+
+const FailingScript kFailingScripts[] = {
+    {"BoxLeftOpen", "", true,
+     R"(test\.script: the script ended with box "Message" "Starting GPS" unanswered)"},
+    {"InputWhileABoxIsOpen", "command 40017\n", false,
+     R"(test\.script:1: command 40017: box "Warning!" "Do not operate this program while )"
+     R"(driving!" was not answered)"},
+    {"AnswerWithoutABox", "answer ok\nanswer ok\n", false,
+     R"(test\.script:2: answer ok: no message box is open)"},
+    {"ButtonTheBoxLacks", "answer yes\n", false,
+     R"(test\.script:1: answer yes: box "Warning!" "[^"]*" has no yes button)"},
+    {"ExpectThatDoesNotHold", "answer ok\nexpect fixValid=0\n", true,
+     R"(test\.script:8: expect fixValid=0: expected fixValid=0, found fixValid=1)"},
+    {"ExpectedBoxThatDidNotAppear", "answer ok\nexpect box \"Message\" \"no port!\"\n", true,
+     R"(expected box "Message" "no port!", the last was box "Message" "Starting GPS")"},
+    {"FileAnswerNoDialogTook", "answer ok\nfile cancel\n", false,
+     R"(test\.script:2: file cancel: no file dialog took this answer)"},
+    {"DialogAnswerNoDialogTook", "answer ok\ndialog press ok\n", false,
+     R"(test\.script:2: dialog press ok: no dialog took this answer)"},
+    {"ScreenshotThatCannotBeWritten", "screenshot /nonexistent/dir/shot.png\n", false,
+     R"(test\.script:1: screenshot /nonexistent/dir/shot\.png: cannot write)"},
+};
+
+void PrintTo(const FailingScript& failing, std::ostream* out) {
+    *out << failing.name;
+}
+
+class ScriptRunnerFailureDeathTest : public ::testing::TestWithParam<FailingScript> {};
+
+TEST_P(ScriptRunnerFailureDeathTest, EndsTheRunNonZeroAndSaysWhatAppeared) {
+    const FailingScript& failing = GetParam();
+    std::string text = std::string(failing.afterGo ? kGoOnCom1 : "") + failing.script;
+    EXPECT_EXIT(RunScript(text), ::testing::ExitedWithCode(script::kRunFailedExit), failing.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptRunnerFailureDeathTest,
+                         ::testing::ValuesIn(kFailingScripts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScriptRunnerDeathTest, ProgramThatIgnoresTheCloseStillEnds) {
+    EXPECT_EXIT(RunScript("", StubbornProgram), ::testing::ExitedWithCode(script::kRunFailedExit),
+                "the program did not end when the script closed its window");
+}
+
+TEST(ScriptRunnerDeathTest, ProgramStuckInACallEndsAtTheTimeout) {
+    EXPECT_EXIT(RunScript("timeout 1\ncommand 7\n", StubbornProgram),
+                ::testing::ExitedWithCode(script::kRunFailedExit),
+                R"(test\.script:2: the run took longer than its timeout of 1 seconds)");
+}
+
+TEST(ScriptRunner, ScreenshotIsAPngOfTheScreenSize) {
+    std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / "script_shot.png";
+    std::filesystem::remove(path);
+    RunResult run = RunScript("screen 64 48\nanswer ok\nscreenshot " + path.string() + "\n");
+    ASSERT_EQ(run.exitCode, 0);
+    QImage image;
+    ASSERT_TRUE(image.load(QString::fromStdString(path.string()), "PNG"));
+    EXPECT_EQ(image.width(), 64);
+    EXPECT_EQ(image.height(), 48);
+    // Nothing draws on the screen yet: it stays white.
+    EXPECT_EQ(image.pixel(0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(image.pixel(63, 47), 0xFFFFFFFFu);
+}
+
+}  // namespace
