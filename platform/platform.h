@@ -1,6 +1,7 @@
 // Everything the program calls of its device services.
 #pragma once
 
+#include "platform/drawing.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/resources.h"

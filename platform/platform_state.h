@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/frontend.h"
@@ -23,14 +24,32 @@ struct WindowRecord {
     bool destroyed = false;
 };
 
+struct BitmapObject;
+
+// Where drawing lands: the screen surface, or the bitmap selected into a memory context.
 struct DrawingContext {
     std::vector<uint32_t>* pixels = nullptr;
     int width = 0;
     int height = 0;
+    BitmapObject* bitmap = nullptr;  // memory contexts only
 };
 
+enum class GdiKind { Brush, Bitmap };
+
 struct GdiObject {
-    int kind = 0;
+    GdiKind kind = GdiKind::Brush;
+};
+
+// A bitmap: 32-bit 0xAARRGGBB pixels, row by row from the top. selectedInto is the memory
+// context holding it, if any: a bitmap is selected into one context at a time.
+struct BitmapObject : GdiObject {
+    BitmapObject(int w, int h, std::vector<uint32_t> p)
+        : GdiObject{GdiKind::Bitmap}, width(w), height(h), pixels(std::move(p)) {}
+    int width;
+    int height;
+    int bitsPerPixel = 32;
+    std::vector<uint32_t> pixels;
+    DrawingContext* selectedInto = nullptr;
 };
 
 namespace platform {
@@ -63,7 +82,16 @@ struct PlatformState {
     int screenHeight = 320;
     std::vector<uint32_t> screenPixels;
     DrawingContext screenDc;
+    bool screenDrawn = false;  // drawn on since the front end last heard of it
     GdiObject whiteBrush;
+
+    // A new memory context starts with this 1x1 bitmap selected, as on the device.
+    BitmapObject stockBitmap{1, 1, {0xFFFFFFFFu}};
+    std::map<HDC, std::unique_ptr<DrawingContext>> memoryDcs;
+    std::map<HGDIOBJ, std::unique_ptr<BitmapObject>> bitmaps;
+    // Scratch of StretchBlt, kept to spare the paint an allocation per call.
+    std::vector<int32_t> stretchColumns;
+    std::vector<uint32_t> stretchSource;
 
     ShellState shell;
     HWND menuBar = nullptr;
@@ -77,6 +105,12 @@ PlatformState& State();
 WindowRecord* LiveWindow(HWND window);
 // Makes the screen surface match the screen size, white where new.
 void PrepareScreen();
+// A drawing context that exists (the screen's or a live memory context), or null.
+DrawingContext* LiveDc(HDC dc);
+// A live bitmap (the stock one included), or null.
+BitmapObject* LiveBitmap(HGDIOBJ object);
+// Tells the front end that the screen changed, if anything drew on it since the last time.
+void NotifyScreenDrawn();
 void NotifyShellChanged();
 
 }  // namespace platform

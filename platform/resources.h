@@ -1,4 +1,4 @@
-// Resources of a program edition: strings, accelerator tables (and later menus, dialogs, bitmaps).
+// Resources of a program edition: strings, accelerator tables, bitmaps (and later menus, dialogs).
 // An instance handle points at the edition's ResourceModule.
 #pragma once
 
@@ -27,9 +27,18 @@ struct AcceleratorTable {
     std::span<const ACCEL> entries;
 };
 
+// Pixels as 0xAARRGGBB, row by row from the top: width * height of them.
+struct BitmapResource {
+    UINT id;
+    int width;
+    int height;
+    std::span<const uint32_t> pixels;
+};
+
 struct ResourceModule {
     std::span<const StringResource> strings;
     std::span<const AcceleratorTable> accelerators;
+    std::span<const BitmapResource> bitmaps = {};
 };
 
 int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferSize);

@@ -27,6 +27,13 @@ void PrepareScreen() {
     s.screenDc = {&s.screenPixels, s.screenWidth, s.screenHeight};
 }
 
+void NotifyScreenDrawn() {
+    PlatformState& s = State();
+    if (!s.screenDrawn) return;
+    s.screenDrawn = false;
+    if (s.frontEnd != nullptr) s.frontEnd->ScreenUpdated();
+}
+
 void SetFrontEnd(FrontEnd* frontEnd) { State().frontEnd = frontEnd; }
 
 void SetScreenSize(int width, int height) {
@@ -296,7 +303,7 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
 
 BOOL EndPaint(HWND window, const PAINTSTRUCT*) {
     if (LiveWindow(window) == nullptr) return FALSE;
-    if (State().frontEnd != nullptr) State().frontEnd->ScreenUpdated();
+    platform::NotifyScreenDrawn();
     return TRUE;
 }
 
@@ -308,6 +315,6 @@ HDC GetDC(HWND window) {
 
 int ReleaseDC(HWND, HDC dc) {
     if (dc != &State().screenDc) return 0;
-    if (State().frontEnd != nullptr) State().frontEnd->ScreenUpdated();
+    platform::NotifyScreenDrawn();
     return 1;
 }

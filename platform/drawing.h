@@ -1,0 +1,54 @@
+// Bitmaps, drawing contexts and blits: what the map view draws with.
+//
+// Pixels are 32-bit 0xAARRGGBB in memory, row by row from the top; a COLORREF gives the same
+// colour as red + 256 * green + 65536 * blue.
+#pragma once
+
+#include "platform/win_types.h"
+
+using COLORREF = DWORD;
+
+constexpr COLORREF RGB(BYTE red, BYTE green, BYTE blue) {
+    return static_cast<COLORREF>(red) | (static_cast<COLORREF>(green) << 8) |
+           (static_cast<COLORREF>(blue) << 16);
+}
+
+struct BITMAP {
+    LONG bmType;
+    LONG bmWidth;
+    LONG bmHeight;
+    LONG bmWidthBytes;
+    WORD bmPlanes;
+    WORD bmBitsPixel;
+    void* bmBits;  // always null: bitmap pixels are not addressable by the program
+};
+
+// Raster operations.
+constexpr DWORD SRCCOPY = 0x00CC0020;
+constexpr DWORD NOTSRCCOPY = 0x00330008;
+constexpr DWORD BLACKNESS = 0x00000042;
+constexpr DWORD WHITENESS = 0x00FF0062;
+
+// A memory context compatible with `reference` (null: with the screen), holding a 1x1 bitmap
+// until another is selected.
+HDC CreateCompatibleDC(HDC reference);
+BOOL DeleteDC(HDC dc);
+// Selects a bitmap into a memory context and returns the one it held, or null when the
+// context is not a memory context or the bitmap is selected into another context.
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+// Fills a BITMAP record for a bitmap; returns the bytes written, sizeof(BITMAP) for a null
+// buffer, 0 on failure.
+int GetObjectW(HGDIOBJ object, int size, void* buffer);
+// Fails for a bitmap that is still selected into a context.
+BOOL DeleteObject(HGDIOBJ object);
+// A new bitmap with the pixels of the module's bitmap resource.
+HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name);
+
+// SRCCOPY and NOTSRCCOPY copy from the source; WHITENESS and BLACKNESS fill and need none.
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+            DWORD rop);
+// Scales the source rectangle onto the destination rectangle by nearest neighbour. Destination
+// pixels whose source pixel lies outside the source surface keep what they had; empty or
+// negative sizes draw nothing; drawing is clipped to the destination.
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                int sourceWidth, int sourceHeight, DWORD rop);
