@@ -25,6 +25,9 @@ AppState StartupAppState() {
     initial.imageWidth = 4000;
     initial.imageHeight = 4000;
 
+    initial.calibration = {12.980398, 80.220582, 13.008697, 80.264992, 151, 794, 1190, 113};
+    SetWide(initial.calibrationPath, u"home.ndx");
+
     SetWide(initial.nmeaText, u"no data available");
     initial.portHandle = INVALID_HANDLE_VALUE;
 

@@ -29,6 +29,19 @@ struct ViewState {
     int32_t invertView;
 };
 
+// Two reference points tying the map image to the earth: degrees (north and east positive) and
+// the image pixel at each.
+struct MapCalibration {
+    double lat1;
+    double lon1;
+    double lat2;
+    double lon2;
+    int32_t x1;
+    int32_t y1;
+    int32_t x2;
+    int32_t y2;
+};
+
 struct AppState {
     // Application shell
     HINSTANCE instanceHandle;
@@ -51,6 +64,10 @@ struct AppState {
     int32_t mapLoaded;
     int32_t imageWidth;
     int32_t imageHeight;
+
+    // Map calibration
+    MapCalibration calibration;
+    WCHAR calibrationPath[260];  // the .ndx dialog's file name: offered, then confirmed
 
     // NMEA sentence reader
     BYTE receiveBlock[200];

@@ -1,4 +1,5 @@
 // The program's state by field name, for the script front end's dumps and expectations.
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-enum class FieldKind { Int, Float, Text, WideText, Handle };
+enum class FieldKind { Int, Float, Double, Text, WideText, Handle };
 
 struct Field {
     const char* name;
@@ -18,6 +19,7 @@ struct Field {
 };
 
 #define INT_FIELD(name, place) {name, FieldKind::Int, &appState.place, 0}
+#define DOUBLE_FIELD(name, place) {name, FieldKind::Double, &appState.place, 0}
 #define TEXT_FIELD(name, place) \
     {name, FieldKind::Text, appState.place, sizeof appState.place}
 #define WIDE_FIELD(name, place) \
@@ -39,6 +41,15 @@ const Field fields[] = {
     INT_FIELD("mapLoaded", mapLoaded),
     INT_FIELD("imageWidth", imageWidth),
     INT_FIELD("imageHeight", imageHeight),
+    DOUBLE_FIELD("lat1", calibration.lat1),
+    DOUBLE_FIELD("lon1", calibration.lon1),
+    DOUBLE_FIELD("lat2", calibration.lat2),
+    DOUBLE_FIELD("lon2", calibration.lon2),
+    INT_FIELD("x1", calibration.x1),
+    INT_FIELD("y1", calibration.y1),
+    INT_FIELD("x2", calibration.x2),
+    INT_FIELD("y2", calibration.y2),
+    WIDE_FIELD("calibrationPath", calibrationPath),
     TEXT_FIELD("sentenceText", sentenceText),
     WIDE_FIELD("nmeaText", nmeaText),
     INT_FIELD("sentenceValid", sentenceValid),
@@ -88,6 +99,14 @@ bool FormatAppStateField(std::string_view name, std::string& value) {
                 char text[32];
                 std::snprintf(text, sizeof text, "%.9g", *static_cast<const float*>(field.address));
                 value = text;
+                break;
+            }
+            case FieldKind::Double: {
+                // The shortest text that reads back as the same double, in any locale.
+                char text[32];
+                double number = *static_cast<const double*>(field.address);
+                auto result = std::to_chars(text, text + sizeof text, number);
+                value.assign(text, result.ptr);
                 break;
             }
             case FieldKind::Text:

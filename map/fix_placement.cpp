@@ -1,4 +1,18 @@
 #include "map/fix_placement.h"
 
-// Fixes are handed to the map here; the projection onto the image comes with the calibration.
-void PlaceFix(float, float) {}
+#include "app/app_state.h"
+#include "logs/autolog_sampling.h"
+#include "map/projection.h"
+
+void PlaceFix(float latitude, float longitude) {
+    ImagePixel pixel =
+        ProjectToPixel(static_cast<double>(latitude), static_cast<double>(longitude));
+    // The image size itself is still on the map: the upper bounds are inclusive.
+    if (pixel.x < 0 || pixel.y < 0 || pixel.x > appState.imageWidth ||
+        pixel.y > appState.imageHeight) {
+        return;
+    }
+    appState.view.viewCenterX = pixel.x;
+    appState.view.viewCenterY = pixel.y;
+    SampleFix(latitude, longitude);
+}

@@ -1,5 +1,6 @@
 // Where a decoded fix enters the map.
 #pragma once
 
-// Takes a fix in signed degrees (north and east positive).
+// Takes a fix in signed degrees (north and east positive). A fix whose pixel lies on the map
+// image becomes the view centre and goes to the autolog; any other is dropped.
 void PlaceFix(float latitude, float longitude);
