@@ -29,6 +29,14 @@ struct ViewState {
     int32_t invertView;
 };
 
+// Memory contexts holding the mark bitmaps, loaded at the first paint.
+struct CursorMarks {
+    HDC largeRedMark;
+    HDC largeGreenMark;
+    HDC smallGreenMark;
+    HDC smallRedMark;
+};
+
 // Two reference points tying the map image to the earth: degrees (north and east positive) and
 // the image pixel at each.
 struct MapCalibration {
@@ -64,6 +72,11 @@ struct AppState {
     int32_t mapLoaded;
     int32_t imageWidth;
     int32_t imageHeight;
+
+    // Map view: the map image and the marks
+    HBITMAP mapSurfaceBitmap;  // MapSurface is this bitmap selected into mapSurfaceDc
+    HDC mapSurfaceDc;
+    CursorMarks cursorMarks;
 
     // Map calibration
     MapCalibration calibration;

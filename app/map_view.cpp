@@ -1,16 +1,142 @@
 #include "app/map_view.h"
 
 #include "app/app_state.h"
+#include "resources/command_ids.h"
+
+namespace {
+
+// Float to pixel, toward zero.
+int32_t Trunc(float value) {
+    return static_cast<int32_t>(value);
+}
+
+HDC LoadMark(HDC screen, UINT bitmapId) {
+    HDC mark = CreateCompatibleDC(screen);
+    SelectObject(mark, LoadBitmapW(appState.instanceHandle, MAKEINTRESOURCEW(bitmapId)));
+    return mark;
+}
+
+// The marks stay for the life of the window. Both paths load them, so a map installed before
+// the first paint still gets its cursor.
+void LoadCursorMarks(HDC screen) {
+    CursorMarks& marks = appState.cursorMarks;
+    if (marks.largeGreenMark != nullptr) return;
+    marks.largeGreenMark = LoadMark(screen, IDB_LARGE_GREEN_MARK);
+    marks.largeRedMark = LoadMark(screen, IDB_LARGE_RED_MARK);
+    marks.smallGreenMark = LoadMark(screen, IDB_SMALL_GREEN_MARK);
+    marks.smallRedMark = LoadMark(screen, IDB_SMALL_RED_MARK);
+}
+
+void Fill(HDC screen, int x, int y, int width, int height, DWORD rop) {
+    BitBlt(screen, x, y, width, height, nullptr, 0, 0, rop);
+}
+
+// Red without a fix, green with one; never inverted.
+void DrawCursor(HDC screen) {
+    const CursorMarks& marks = appState.cursorMarks;
+    const bool fix = appState.fixValid >= 1;
+    const bool small = appState.smallCursor != 0;
+    HDC mark = small ? (fix ? marks.smallGreenMark : marks.smallRedMark)
+                     : (fix ? marks.largeGreenMark : marks.largeRedMark);
+    const int half = small ? 1 : 3;
+    BitBlt(screen, appState.screenWidth / 2 - half, appState.screenHeight / 2 - half, 2 * half,
+           2 * half, mark, 0, 0, SRCCOPY);
+}
+
+// Black where the view leaves the image, which the view blit does not draw over. Each strip
+// runs from where the image edge falls on the screen to the screen edge on that side, even
+// when the image edge lies off the screen (a centre left beyond a smaller image).
+void DrawBlackEdges(HDC screen, int32_t srcLeft, int32_t srcTop, float visW, float visH) {
+    const int32_t sw = appState.screenWidth;
+    const int32_t sh = appState.screenHeight;
+    const float z = appState.view.zoom;
+    if (srcLeft < 0) Fill(screen, 0, 0, Trunc(static_cast<float>(-srcLeft) / z), sh, BLACKNESS);
+    if (srcTop < 0) Fill(screen, 0, 0, sw, Trunc(static_cast<float>(-srcTop) / z), BLACKNESS);
+    if (srcLeft > Trunc(static_cast<float>(appState.imageWidth) - visW)) {
+        int32_t x = Trunc(static_cast<float>(appState.imageWidth - srcLeft) / z);
+        Fill(screen, x, 0, sw - x, sh, BLACKNESS);
+    }
+    if (srcTop > Trunc(static_cast<float>(appState.imageHeight) - visH)) {
+        int32_t y = Trunc(static_cast<float>(appState.imageHeight - srcTop) / z);
+        Fill(screen, 0, y, sw, sh - y, BLACKNESS);
+    }
+}
+
+// Keeps the source origin within half a view of the image.
+int32_t ClampOrigin(int32_t origin, float visible, int32_t imageSize) {
+    if (static_cast<float>(origin) < visible * -0.5f) origin = Trunc(visible * -0.5f);
+    const int32_t upper = Trunc(static_cast<float>(imageSize) - visible * 0.5f);
+    if (origin > upper) origin = upper - 1;
+    return origin;
+}
+
+// Copies the screen from (100, 100) to its lower-right corner, cursor included, back onto the
+// image where that part of the view lies; the marks left paint after paint form the track.
+// The inverse copy of an inverted view gives the image back its own colours.
+void StampTrack(HDC screen, int32_t srcLeft, int32_t srcTop, DWORD rop) {
+    const int32_t sw = appState.screenWidth;
+    const int32_t sh = appState.screenHeight;
+    const float z = appState.view.zoom;
+    const float m = 100.0f * z;
+    StretchBlt(appState.mapSurfaceDc, Trunc(static_cast<float>(srcLeft) + m),
+               Trunc(static_cast<float>(srcTop) + m),
+               Trunc(static_cast<float>(Trunc(static_cast<float>(sw) * z)) - m),
+               Trunc(static_cast<float>(Trunc(static_cast<float>(sh) * z)) - m), screen, 100, 100,
+               sw - 100, sh - 100, rop);
+}
+
+void PaintEmptyScreen(HWND window) {
+    PAINTSTRUCT paint;
+    HDC screen = BeginPaint(window, &paint);
+    Fill(screen, 0, 0, appState.screenWidth, appState.screenHeight, WHITENESS);
+    LoadCursorMarks(screen);
+    BitBlt(screen, appState.screenWidth / 2 - 3, appState.screenHeight / 2 - 3, 6, 6,
+           appState.cursorMarks.largeRedMark, 0, 0, SRCCOPY);
+    EndPaint(window, &paint);
+}
+
+void PaintMap(HWND window) {
+    HDC screen = GetDC(window);
+    LoadCursorMarks(screen);
+    const int32_t sw = appState.screenWidth;
+    const int32_t sh = appState.screenHeight;
+    if (appState.clearScreenPending != 0) {
+        Fill(screen, 0, 0, sw, sh, WHITENESS);
+        appState.clearScreenPending = 0;
+    }
+    // The autolog display draws its points onto the map here, before the size is read.
+
+    BITMAP record;
+    if (GetObjectW(appState.mapSurfaceBitmap, sizeof record, &record) != 0) {
+        appState.imageWidth = record.bmWidth;
+        appState.imageHeight = record.bmHeight;
+    }
+
+    const ViewState& view = appState.view;
+    const float visW = static_cast<float>(sw) * view.zoom;
+    const float visH = static_cast<float>(sh) * view.zoom;
+    int32_t srcLeft = Trunc(static_cast<float>(view.viewCenterX) - visW * 0.5f);
+    int32_t srcTop = Trunc(static_cast<float>(view.viewCenterY) - visH * 0.5f);
+    DrawBlackEdges(screen, srcLeft, srcTop, visW, visH);
+    srcLeft = ClampOrigin(srcLeft, visW, appState.imageWidth);
+    srcTop = ClampOrigin(srcTop, visH, appState.imageHeight);
+
+    const DWORD rop = view.invertView != 0 ? NOTSRCCOPY : SRCCOPY;
+    StretchBlt(screen, 0, 0, sw, sh, appState.mapSurfaceDc, srcLeft, srcTop, Trunc(visW),
+               Trunc(visH), rop);
+    DrawCursor(screen);
+    if (appState.fixValid >= 1 && appState.trackOn != 0) StampTrack(screen, srcLeft, srcTop, rop);
+    ReleaseDC(window, screen);
+}
+
+}  // namespace
 
 // Without a map the paint validates the window, so paints come only when something
 // invalidates it; with a map it never validates, which keeps the paint-and-poll cycle going.
 void PaintMapView(HWND window) {
     if (appState.mapLoaded == 0) {
-        PAINTSTRUCT paint;
-        BeginPaint(window, &paint);
-        EndPaint(window, &paint);
-        return;
+        PaintEmptyScreen(window);
+    } else {
+        PaintMap(window);
     }
-    HDC screen = GetDC(window);
-    ReleaseDC(window, screen);
 }

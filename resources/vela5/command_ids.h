@@ -28,3 +28,7 @@ constexpr int IDS_CLASS = 3;
 constexpr int IDR_ACCELERATORS = 3;
 constexpr int IDR_MENU = 102;
 constexpr int IDI_ICON = 101;
+constexpr int IDB_LARGE_RED_MARK = 106;
+constexpr int IDB_LARGE_GREEN_MARK = 107;
+constexpr int IDB_SMALL_GREEN_MARK = 108;
+constexpr int IDB_SMALL_RED_MARK = 109;

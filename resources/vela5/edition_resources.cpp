@@ -1,7 +1,8 @@
-// The vela5 resource module: string table and accelerator table.
+// The vela5 resource module: string table, accelerator table and the mark bitmaps.
 #include "platform/program_entry.h"
 #include "platform/resources.h"
 #include "resources/vela5/command_ids.h"
+#include "resources/vela5/mark_bitmaps.h"
 
 namespace {
 
@@ -28,4 +29,4 @@ constexpr AcceleratorTable accelerators[] = {
 
 }  // namespace
 
-const ResourceModule editionResources = {strings, accelerators};
+const ResourceModule editionResources = {strings, accelerators, markBitmaps};

@@ -1,0 +1,14 @@
+#include "app/map_surface.h"
+
+#include "app/app_state.h"
+
+void InstallMapSurface(HBITMAP bitmap) {
+    if (appState.mapSurfaceDc != nullptr) DeleteDC(appState.mapSurfaceDc);
+    if (appState.mapSurfaceBitmap != nullptr && appState.mapSurfaceBitmap != bitmap) {
+        DeleteObject(appState.mapSurfaceBitmap);
+    }
+    appState.mapSurfaceBitmap = bitmap;
+    appState.mapSurfaceDc = CreateCompatibleDC(nullptr);
+    SelectObject(appState.mapSurfaceDc, bitmap);
+    appState.mapLoaded = 1;
+}

@@ -1,0 +1,10 @@
+// MapSurface: the map image that the view shows and the track is stamped onto.
+#pragma once
+
+#include "platform/platform.h"
+
+// Makes `bitmap` the map image and marks a map as present: releases the previous surface,
+// context before bitmap, and selects `bitmap` into a new memory context compatible with the
+// screen. A null bitmap (an image that failed to decode) leaves a surface without a size, on
+// which the view keeps the previous image size.
+void InstallMapSurface(HBITMAP bitmap);

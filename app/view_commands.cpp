@@ -1,0 +1,36 @@
+#include "app/view_commands.h"
+
+#include "app/app_state.h"
+
+// A changed zoom or inversion leaves the old picture in places the new one does not draw, so
+// the next paint starts from a white screen.
+void SetViewZoom(HWND window, float zoom) {
+    appState.view.zoom = zoom;
+    appState.clearScreenPending = 1;
+    UpdateWindow(window);
+}
+
+void ToggleInvertView(HWND window) {
+    appState.view.invertView = 1 - appState.view.invertView;
+    appState.clearScreenPending = 1;
+    UpdateWindow(window);
+}
+
+void StartTrack(HWND window) {
+    appState.trackOn = 1;
+    SHFullScreen(window, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON);
+    ShowWindow(appState.menuBarHandle, SW_HIDE);
+    SipShowIM(SIPF_OFF);
+    UpdateWindow(window);
+}
+
+// The task bar stays as it is.
+void StopTrack(HWND window) {
+    appState.trackOn = 0;
+    ShowWindow(appState.menuBarHandle, SW_SHOW);
+    UpdateWindow(window);
+}
+
+void ToggleSmallCursor() {
+    appState.smallCursor = 1 - appState.smallCursor;
+}
