@@ -1,0 +1,115 @@
+// One view paint with a map loaded, at each zoom, on a small and a large screen, beside a plain
+// copy of the screen buffer: the floor any paint of the whole screen has to stand on. The
+// allocations counter counts heap allocations per paint (it should read 0).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "app/map_surface.h"
+#include "app/map_view.h"
+#include "platform/frontend.h"
+#include "platform/platform.h"
+#include "platform/program_entry.h"
+
+namespace {
+
+std::atomic<int64_t> allocations{0};
+
+}  // namespace
+
+// GCC takes the free() in these replacements for a mismatch with the replaced operator new.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+// Answers the start-up warning and otherwise hands out every paint.
+class BenchFrontEnd : public platform::FrontEnd {
+  public:
+    platform::IdleAction Idle(bool paintPending) override {
+        if (platform::ModalDepth() > 0) {
+            platform::CloseModal(IDOK);
+            return platform::IdleAction::Continue;
+        }
+        return paintPending ? platform::IdleAction::Paint : platform::IdleAction::Continue;
+    }
+    void OpenMessageBox(HWND, std::u16string_view, std::u16string_view, UINT) override {}
+};
+
+constexpr int kMapSize = 2048;
+
+// A map of kMapSize square pixels with a pattern, installed as a load would.
+void StartWithMap(int screenWidth, int screenHeight, BenchFrontEnd& frontEnd) {
+    platform::ResetPlatform();
+    ResetAppState();
+    platform::SetFrontEnd(&frontEnd);
+    platform::SetScreenSize(screenWidth, screenHeight);
+    InitMainWindow(&editionResources, SW_SHOW);
+
+    static std::vector<uint32_t> pixels = [] {
+        std::vector<uint32_t> p(static_cast<size_t>(kMapSize) * kMapSize);
+        for (size_t i = 0; i < p.size(); ++i)
+            p[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+        return p;
+    }();
+    static const BitmapResource bitmap{1, kMapSize, kMapSize, pixels};
+    static const ResourceModule module{{}, {}, {&bitmap, 1}};
+    InstallMapSurface(LoadBitmapW(&module, MAKEINTRESOURCEW(1)));
+    appState.view.viewCenterX = kMapSize / 2;
+    appState.view.viewCenterY = kMapSize / 2;
+    PaintMapView(appState.mainWindow);  // learns the image size and makes the one-time clear
+}
+
+void BM_PaintMapView(benchmark::State& state) {
+    BenchFrontEnd frontEnd;
+    StartWithMap(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), frontEnd);
+    appState.view.zoom = static_cast<float>(state.range(2)) / 2.0f;
+    PaintMapView(appState.mainWindow);
+    const int64_t before = allocations.load();
+    for (auto _ : state) {
+        PaintMapView(appState.mainWindow);
+        benchmark::ClobberMemory();
+    }
+    state.counters["allocations"] = benchmark::Counter(
+        static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+    platform::ResetPlatform();
+}
+
+// zoom argument is twice the image pixels per screen pixel: 2 is x1, 1 is x2, 4 is x1/2.
+BENCHMARK(BM_PaintMapView)
+    ->ArgNames({"width", "height", "zoom2"})
+    ->Args({240, 320, 2})
+    ->Args({240, 320, 1})
+    ->Args({240, 320, 4})
+    ->Args({800, 480, 2})
+    ->Args({800, 480, 1})
+    ->Args({800, 480, 4});
+
+void BM_CopyScreenBuffer(benchmark::State& state) {
+    const size_t count = static_cast<size_t>(state.range(0)) * static_cast<size_t>(state.range(1));
+    std::vector<uint32_t> from(count, 0xFF336699u), to(count);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), count * sizeof(uint32_t));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CopyScreenBuffer)->ArgNames({"width", "height"})->Args({240, 320})->Args({800, 480});
+
+}  // namespace
