@@ -3,16 +3,37 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/win_types.h"
+
+struct DialogTemplate;
 
 namespace platform {
 
 enum class IdleAction {
     Paint,     // hand out the pending WM_PAINT now
     Continue,  // input was posted or a modal closed (or nothing yet): look at the queue again
+};
+
+// One entry of a file dialog's filter list; a last label without a pattern has it empty.
+struct FileFilter {
+    std::u16string label;
+    std::u16string pattern;
+};
+
+// What the program asked of a file dialog (GetOpenFileNameW).
+struct FileDialogRequest {
+    HWND owner;
+    std::u16string title;
+    std::vector<FileFilter> filters;
+    std::u16string name;  // offered: what the caller's buffer held
+    std::u16string initialDirectory;
+    std::u16string defaultExtension;
+    DWORD flags;     // OFN_*
+    size_t maxName;  // the longest name that fits the caller's buffer, terminator excluded
 };
 
 struct ShellState {
@@ -24,7 +45,7 @@ struct ShellState {
 };
 
 class FrontEnd {
-public:
+  public:
     virtual ~FrontEnd() = default;
 
     // Called by the message loop whenever nothing is queued. paintPending says that a window
@@ -36,6 +57,21 @@ public:
     // A modal message box opened; the front end shows it and ends it with CloseModal.
     virtual void OpenMessageBox(HWND owner, std::u16string_view text, std::u16string_view caption,
                                 UINT type) = 0;
+    // A file dialog opened; the front end ends it with ConfirmFileDialog, or with CloseModal
+    // to cancel it.
+    virtual void OpenFileDialog(const FileDialogRequest& request) { (void)request; }
+    // A dialog opened, after its WM_INITDIALOG. The front end shows it from the template, its
+    // position (GetWindowRect) and DialogControlText, and acts with PressDialogControl and
+    // SetDialogControlText; the program ends it with EndDialog (CloseModal ends it too).
+    virtual void OpenDialog(HWND dialog, const DialogTemplate& dialogTemplate) {
+        (void)dialog, (void)dialogTemplate;
+    }
+    // The program set the text of a control of an open dialog.
+    virtual void DialogTextChanged(HWND dialog, int control) { (void)dialog, (void)control; }
+    // The dialog ended with `result`; its controls can still be read until this returns.
+    virtual void CloseDialog(HWND dialog, const DialogTemplate& dialogTemplate, int result) {
+        (void)dialog, (void)dialogTemplate, (void)result;
+    }
 
     // The screen surface changed (after a paint).
     virtual void ScreenUpdated() {}
@@ -53,6 +89,18 @@ void SetFrontEnd(FrontEnd* frontEnd);
 // Ends the innermost modal window (message box, dialog, file dialog) with this result.
 void CloseModal(int result);
 int ModalDepth();
+
+// Confirms `name` in the innermost modal window if it is a file dialog; false otherwise.
+bool ConfirmFileDialog(std::u16string_view name);
+// Presses a button of an open dialog, or IDOK or IDCANCEL, which every dialog takes (the
+// caption's OK button, the system's cancel). The dialog procedure gets WM_COMMAND from the
+// modal loop, as from a click. False when the dialog is not open or has no such button.
+bool PressDialogControl(HWND dialog, int control);
+// Types `text` into an edit control of an open dialog; false for a missing control, one that
+// is not an edit control, or a read-only one.
+bool SetDialogControlText(HWND dialog, int control, std::u16string_view text);
+// The text of a control of a dialog; false when there is no such control.
+bool DialogControlText(HWND dialog, int control, std::u16string& text);
 
 // Posts a key message carrying the modifier state (MOD_ALT, MOD_CONTROL, MOD_SHIFT).
 void PostKeyMessage(HWND window, UINT message, WPARAM key, DWORD modifiers);

@@ -10,15 +10,23 @@ namespace platform {
 // top-level windows, as the device does when a modal window disappears from over them.
 template <typename Open>
 int RunModal(Open open);
+// The same with a record the caller prepared and keeps (a dialog's, a file dialog's).
+template <typename Open>
+int RunModal(ModalRecord& modal, Open open);
 
 int RunModalLoop(ModalRecord& modal);
 
 template <typename Open>
-int RunModal(Open open) {
-    ModalRecord modal;
+int RunModal(ModalRecord& modal, Open open) {
     State().modals.push_back(&modal);
     open();
     return RunModalLoop(modal);
+}
+
+template <typename Open>
+int RunModal(Open open) {
+    ModalRecord modal;
+    return RunModal(modal, open);
 }
 
 }  // namespace platform

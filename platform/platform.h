@@ -1,7 +1,9 @@
 // Everything the program calls of its device services.
 #pragma once
 
+#include "platform/dialogs.h"
 #include "platform/drawing.h"
+#include "platform/file_dialog.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/resources.h"

@@ -8,9 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dialogs.h"
 #include "platform/frontend.h"
 #include "platform/win_types.h"
 #include "platform/windowing.h"
+
+namespace platform {
+struct ModalRecord;
+}
 
 struct WindowRecord {
     std::u16string className;
@@ -22,6 +27,14 @@ struct WindowRecord {
     bool visible = false;
     bool invalid = false;
     bool destroyed = false;
+
+    // A dialog: its procedure, and the modal loop it runs (null until it runs).
+    DLGPROC dialogProc = nullptr;
+    platform::ModalRecord* dialogModal = nullptr;
+    bool dialogEnded = false;
+    INT_PTR dialogResult = 0;
+    // A control of a dialog: its entry in the template; `rect` is then relative to the dialog.
+    const DialogControl* control = nullptr;
 };
 
 struct BitmapObject;
@@ -61,6 +74,8 @@ struct KernelObject {
 struct ModalRecord {
     bool closed = false;
     int result = 0;
+    // A file dialog: where ConfirmFileDialog puts the name chosen.
+    std::u16string* fileName = nullptr;
 };
 
 struct PlatformState {

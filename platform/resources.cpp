@@ -25,3 +25,19 @@ HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR name) {
     }
     return nullptr;
 }
+
+HRSRC FindResourceW(HINSTANCE instance, LPCWSTR name, LPCWSTR type) {
+    if (instance == nullptr || !IS_INTRESOURCE(name) ||
+        reinterpret_cast<uintptr_t>(type) != reinterpret_cast<uintptr_t>(RT_DIALOG)) {
+        return nullptr;
+    }
+    auto id = static_cast<UINT>(reinterpret_cast<uintptr_t>(name));
+    for (const DialogTemplate& dialog : instance->dialogs) {
+        if (dialog.id == id) return &dialog;
+    }
+    return nullptr;
+}
+
+HGLOBAL LoadResource(HINSTANCE instance, HRSRC resource) {
+    return instance != nullptr ? resource : nullptr;
+}

@@ -11,6 +11,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/dialog_template.h"
+#include "platform/file_dialog.h"
 #include "platform/script/screenshot.h"
 #include "platform/serial/serial_source.h"
 #include "platform/text_encoding.h"
@@ -206,6 +208,8 @@ platform::IdleAction ScriptRunner::Idle(bool paintPending) {
                           (open.empty() ? std::string() : "; open: " + open));
     }
     for (;;) {
+        // Answers the script gave before their window opened come before its next lines.
+        if (UseWaitingAnswer() == Step::Yield) return platform::IdleAction::Continue;
         if (paintsLeft_ > 0) {
             if (paintPending) {
                 --paintsLeft_;
@@ -251,8 +255,52 @@ void ScriptRunner::OpenMessageBox(HWND, std::u16string_view text, std::u16string
                                    : " buttons " + std::to_string(type & 0xF);
     }
     Print(line);
-    openBoxes_.push_back(box);
+    openModals_.push_back(
+        {ModalKind::Box, "box " + QuoteText(box.caption) + " " + QuoteText(box.text), type});
     boxes_.push_back(std::move(box));
+}
+
+void ScriptRunner::OpenFileDialog(const platform::FileDialogRequest& request) {
+    SyncModals();
+    std::string title = QuoteText(platform::ToUtf8(request.title));
+    std::string line = "file " + title + " name " + QuoteText(platform::ToUtf8(request.name));
+    for (const platform::FileFilter& filter : request.filters) {
+        line += " filter " + QuoteText(platform::ToUtf8(filter.label));
+        if (!filter.pattern.empty()) line += " " + QuoteText(platform::ToUtf8(filter.pattern));
+    }
+    if (!request.initialDirectory.empty()) {
+        line += " dir " + QuoteText(platform::ToUtf8(request.initialDirectory));
+    }
+    if (!request.defaultExtension.empty()) {
+        line += " ext " + QuoteText(platform::ToUtf8(request.defaultExtension));
+    }
+    if (request.flags & OFN_PATHMUSTEXIST) line += " pathmustexist";
+    if (request.flags & OFN_FILEMUSTEXIST) line += " mustexist";
+    if (request.flags & OFN_CREATEPROMPT) line += " createprompt";
+    Print(line);
+    openModals_.push_back({ModalKind::FileDialog, "file dialog " + title});
+    UseWaitingAnswer();
+}
+
+void ScriptRunner::OpenDialog(HWND dialog, const DialogTemplate& dialogTemplate) {
+    SyncModals();
+    std::string name = "dialog " + std::to_string(dialogTemplate.id) + " " +
+                       QuoteText(platform::ToUtf8(
+                           dialogTemplate.caption != nullptr ? dialogTemplate.caption : u""));
+    Print(name + EditTexts(dialog, dialogTemplate));
+    openModals_.push_back({ModalKind::Dialog, name, 0, dialog});
+    UseWaitingAnswer();
+}
+
+void ScriptRunner::CloseDialog(HWND dialog, const DialogTemplate& dialogTemplate, int result) {
+    for (auto it = openModals_.begin(); it != openModals_.end(); ++it) {
+        if (it->kind == ModalKind::Dialog && it->dialog == dialog) {
+            openModals_.erase(it);
+            break;
+        }
+    }
+    Print("dialog " + std::to_string(dialogTemplate.id) + " ended " + std::to_string(result) +
+          EditTexts(dialog, dialogTemplate));
 }
 
 void ScriptRunner::SerialRead(std::string_view port, bool ok, DWORD bytes) {
@@ -334,30 +382,29 @@ ScriptRunner::Step ScriptRunner::Do(const Statement& s, const Tap& a) {
 }
 
 ScriptRunner::Step ScriptRunner::Do(const Statement& s, const AnswerBox& a) {
-    SyncModals();
-    if (openBoxes_.empty() || static_cast<size_t>(platform::ModalDepth()) != openBoxes_.size()) {
+    const OpenModal* box = InnermostModal();
+    if (box == nullptr || box->kind != ModalKind::Box) {
         std::string open = DescribeOpenModal();
         Fail(&s, "no message box is open" + (open.empty() ? "" : "; open: " + open));
     }
-    const Box& box = openBoxes_.back();
-    if (!BoxOffers(box.type, a.result)) {
-        Fail(&s, DescribeOpenModal() + " has no " + AnswerName(a.result) + " button");
+    if (!BoxOffers(box->boxType, a.result)) {
+        Fail(&s, box->description + " has no " + AnswerName(a.result) + " button");
     }
-    openBoxes_.pop_back();
+    openModals_.pop_back();
     // The modal loop ends as soon as its GetMessageW sees the close.
     platform::CloseModal(a.result);
     return Step::Yield;
 }
 
-// The program opens no file dialog or dialog yet: their answers wait for the next one.
+// An answer goes to the file dialog or dialog that is open, else waits for the next one.
 ScriptRunner::Step ScriptRunner::Do(const Statement& s, const AnswerFile&) {
     fileAnswers_.push_back(&s);
-    return Step::Next;
+    return UseWaitingAnswer();
 }
 
 ScriptRunner::Step ScriptRunner::Do(const Statement& s, const AnswerDialog&) {
     dialogAnswers_.push_back(&s);
-    return Step::Next;
+    return UseWaitingAnswer();
 }
 
 ScriptRunner::Step ScriptRunner::Do(const Statement& s, const RunCycles& a) {
@@ -453,16 +500,74 @@ ScriptedPort& ScriptRunner::ScriptedPortOf(const Statement& s, int port) {
 
 void ScriptRunner::SyncModals() {
     size_t depth = static_cast<size_t>(platform::ModalDepth());
-    if (openBoxes_.size() > depth) openBoxes_.resize(depth);
+    if (openModals_.size() > depth) openModals_.resize(depth);
+}
+
+const ScriptRunner::OpenModal* ScriptRunner::InnermostModal() {
+    SyncModals();
+    if (openModals_.empty() || openModals_.size() != static_cast<size_t>(platform::ModalDepth())) {
+        return nullptr;
+    }
+    return &openModals_.back();
 }
 
 std::string ScriptRunner::DescribeOpenModal() {
     if (platform::ModalDepth() == 0) return "";
-    if (openBoxes_.size() != static_cast<size_t>(platform::ModalDepth())) {
-        return "a modal window the script front end does not know";
+    const OpenModal* modal = InnermostModal();
+    return modal != nullptr ? modal->description
+                            : "a modal window the script front end does not know";
+}
+
+ScriptRunner::Step ScriptRunner::UseWaitingAnswer() {
+    for (;;) {
+        const OpenModal* modal = InnermostModal();
+        if (modal == nullptr) return Step::Next;
+        if (modal->kind == ModalKind::FileDialog && !fileAnswers_.empty()) {
+            const Statement* s = fileAnswers_.front();
+            fileAnswers_.pop_front();
+            const auto& answer = std::get<AnswerFile>(s->action);
+            openModals_.pop_back();
+            if (answer.cancel) {
+                platform::CloseModal(IDCANCEL);
+            } else {
+                platform::ConfirmFileDialog(platform::FromUtf8(answer.path));
+            }
+            return Step::Yield;
+        }
+        if (modal->kind != ModalKind::Dialog || dialogAnswers_.empty()) return Step::Next;
+        const Statement* s = dialogAnswers_.front();
+        dialogAnswers_.pop_front();
+        const auto& answer = std::get<AnswerDialog>(s->action);
+        std::string control = std::to_string(answer.control);
+        if (answer.press) {
+            if (!platform::PressDialogControl(modal->dialog, answer.control)) {
+                Fail(s, modal->description + " has no button " + control);
+            }
+            // The press reaches the dialog through its loop; later answers wait for it.
+            return Step::Yield;
+        }
+        if (!platform::SetDialogControlText(modal->dialog, answer.control,
+                                            platform::FromUtf8(answer.text))) {
+            std::u16string text;
+            bool exists = platform::DialogControlText(modal->dialog, answer.control, text);
+            Fail(s, exists ? "control " + control + " of " + modal->description +
+                                 " is not an edit control that takes text"
+                           : modal->description + " has no control " + control);
+        }
     }
-    const Box& box = openBoxes_.back();
-    return "box " + QuoteText(box.caption) + " " + QuoteText(box.text);
+}
+
+std::string ScriptRunner::EditTexts(HWND dialog, const DialogTemplate& dialogTemplate) {
+    std::string texts;
+    for (const DialogControl& control : dialogTemplate.controls) {
+        std::u16string text;
+        if (control.kind != DialogControlKind::Edit ||
+            !platform::DialogControlText(dialog, control.id, text)) {
+            continue;
+        }
+        texts += " " + std::to_string(control.id) + "=" + QuoteText(platform::ToUtf8(text));
+    }
+    return texts;
 }
 
 void ScriptRunner::CheckAnswersUsed() {

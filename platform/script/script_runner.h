@@ -60,6 +60,9 @@ class ScriptRunner : public platform::FrontEnd {
     platform::IdleAction Idle(bool paintPending) override;
     void OpenMessageBox(HWND owner, std::u16string_view text, std::u16string_view caption,
                         UINT type) override;
+    void OpenFileDialog(const platform::FileDialogRequest& request) override;
+    void OpenDialog(HWND dialog, const DialogTemplate& dialogTemplate) override;
+    void CloseDialog(HWND dialog, const DialogTemplate& dialogTemplate, int result) override;
     void SerialRead(std::string_view port, bool ok, DWORD bytes) override;
 
   private:
@@ -76,6 +79,13 @@ class ScriptRunner : public platform::FrontEnd {
         std::string caption;
         std::string text;
         UINT type;
+    };
+    enum class ModalKind { Box, FileDialog, Dialog };
+    struct OpenModal {
+        ModalKind kind;
+        std::string description;  // as messages name it: box "Message" "text", ...
+        UINT boxType = 0;
+        HWND dialog = nullptr;
     };
 
     Step Execute(const Statement& s);
@@ -101,8 +111,15 @@ class ScriptRunner : public platform::FrontEnd {
     // The main window, for a line that sends input; fails while a modal is open.
     HWND InputTarget(const Statement& s);
     ScriptedPort& ScriptedPortOf(const Statement& s, int port);
-    // Drops the boxes the platform has closed by itself.
+    // Drops the modal windows the platform has closed by itself.
     void SyncModals();
+    // The innermost modal window when the script front end knows it, else null.
+    const OpenModal* InnermostModal();
+    // Gives the innermost file dialog or dialog the next answer waiting for it; Yield when
+    // that lets the program run (a confirmed or cancelled file dialog, a pressed button).
+    Step UseWaitingAnswer();
+    // " 1004=\"text\"" for every edit control of the dialog.
+    std::string EditTexts(HWND dialog, const DialogTemplate& dialogTemplate);
     std::string DescribeOpenModal();
     // Fails on the first file or dialog answer that no modal window took.
     void CheckAnswersUsed();
@@ -117,8 +134,8 @@ class ScriptRunner : public platform::FrontEnd {
     size_t next_ = 0;
     VirtualClock clock_;
     std::map<int, Mapping> ports_;
-    std::vector<Box> openBoxes_;  // innermost last
-    std::vector<Box> boxes_;      // every box that appeared
+    std::vector<OpenModal> openModals_;  // innermost last
+    std::vector<Box> boxes_;             // every box that appeared
     // Answers for the next file dialog and the next dialog, in script order.
     std::deque<const Statement*> fileAnswers_;
     std::deque<const Statement*> dialogAnswers_;

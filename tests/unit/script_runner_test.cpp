@@ -127,11 +127,135 @@ int StubbornProgram() {
     return 0;
 }
 
+// A test program with a dialog on command 1 and a file dialog on command 2, whose outcome it
+// shows in a message box captioned "File".
+constexpr int kClear = 1008;
+constexpr DialogControl kDialogControls[] = {
+    {DialogControlKind::Button, IDOK, u"OK", 7, 113, 25, 14, BS_DEFPUSHBUTTON},
+    {DialogControlKind::Button, kClear, u"Clear", 102, 113, 24, 14},
+    {DialogControlKind::Edit, 1004, nullptr, 7, 7, 119, 50, ES_MULTILINE | ES_READONLY},
+    {DialogControlKind::Edit, 1005, nullptr, 7, 60, 119, 50, ES_MULTILINE},
+    {DialogControlKind::Static, 1009, u"Label", 7, 102, 50, 8},
+};
+constexpr DialogTemplate kDialog = {104, u"NMEA output", 0, 0, 133, 134, WS_POPUP | WS_CAPTION,
+                                    0,   kDialogControls};
+
+BOOL DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) SetDlgItemTextW(dialog, 1004, u"A ");
+    if (message != WM_COMMAND) return FALSE;
+    if (LOWORD(wParam) == kClear) SetDlgItemTextW(dialog, 1004, u"");
+    if (LOWORD(wParam) == IDOK) EndDialog(dialog, IDOK);
+    return TRUE;
+}
+
+WCHAR chosenName[260];
+
+LRESULT DialogProgramProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && LOWORD(wParam) == 1) {
+        DialogBoxIndirectParamW(nullptr, &kDialog, window, DialogProc, 0);
+        return 0;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == 2) {
+        OPENFILENAMEW request{};
+        request.lStructSize = 76;
+        request.hwndOwner = window;
+        request.lpstrFilter = u"(*.ndx)\0*.ndx\0";
+        request.lpstrFile = chosenName;
+        request.nMaxFile = 260;
+        request.lpstrTitle = u"Open File";
+        request.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST;
+        BOOL confirmed = GetOpenFileNameW(&request);
+        MessageBoxW(window, confirmed ? chosenName : u"cancelled", u"File", MB_OK);
+        return 0;
+    }
+    if (message == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+int DialogProgram() {
+    std::u16string_view offered = u"home.ndx";
+    offered.copy(chosenName, offered.size());
+    chosenName[offered.size()] = 0;
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = DialogProgramProc;
+    windowClass.lpszClassName = u"DIALOGS";
+    RegisterClassW(&windowClass);
+    CreateWindowExW(0, u"DIALOGS", u"dialogs", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
+                    nullptr, nullptr);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0)) DispatchMessageW(&message);
+    return 0;
+}
+
+TEST(ScriptRunner, AnswersTheOpenDialogAndFileDialogAndShowsThemInTheTranscript) {
+    RunResult run = RunScript(
+        "command 1\n"
+        "dialog set 1005 \"typed\\r\\n\"\n"
+        "dialog press 1008\n"
+        "dialog press ok\n"
+        "command 2\n"
+        "file /data/home.ndx\n"
+        "answer ok\n"
+        "command 2\n"
+        "file cancel\n"
+        "answer ok\n",
+        DialogProgram);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.transcript,
+              "> command 1\n"
+              "dialog 104 \"NMEA output\" 1004=\"A \" 1005=\"\"\n"
+              "> dialog set 1005 \"typed\\r\\n\"\n"
+              "> dialog press 1008\n"
+              "> dialog press ok\n"
+              "dialog 104 ended 1 1004=\"\" 1005=\"typed\\r\\n\"\n"
+              "> command 2\n"
+              "file \"Open File\" name \"home.ndx\" filter \"(*.ndx)\" \"*.ndx\" mustexist\n"
+              "> file /data/home.ndx\n"
+              "box \"File\" \"/data/home.ndx\"\n"
+              "> answer ok\n"
+              "> command 2\n"
+              // The confirmed name is offered the next time.
+              "file \"Open File\" name \"/data/home.ndx\" filter \"(*.ndx)\" \"*.ndx\" "
+              "mustexist\n"
+              "> file cancel\n"
+              "box \"File\" \"cancelled\"\n"
+              "> answer ok\n"
+              "script ended\n");
+}
+
+TEST(ScriptRunner, AnswersGivenBeforeTheirWindowOpensWaitForItInOrder) {
+    RunResult run = RunScript(
+        "dialog press 1008\n"
+        "dialog press ok\n"
+        "file \"/tmp/x y.ndx\"\n"
+        "command 1\n"
+        "command 2\n"
+        "answer ok\n",
+        DialogProgram);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.transcript,
+              "> dialog press 1008\n"
+              "> dialog press ok\n"
+              "> file \"/tmp/x y.ndx\"\n"
+              "> command 1\n"
+              "dialog 104 \"NMEA output\" 1004=\"A \" 1005=\"\"\n"
+              "dialog 104 ended 1 1004=\"\" 1005=\"\"\n"
+              "> command 2\n"
+              "file \"Open File\" name \"home.ndx\" filter \"(*.ndx)\" \"*.ndx\" mustexist\n"
+              "box \"File\" \"/tmp/x y.ndx\"\n"
+              "> answer ok\n"
+              "script ended\n");
+}
+
 struct FailingScript {
     const char* name;
     const char* script;  // appended to kGoOnCom1 when `afterGo`
     bool afterGo;
     const char* error;  // a regular expression for what the run says on stderr
+    ProgramEntry program = Vela5;
 };
 
 const FailingScript kFailingScripts[] = {
@@ -154,6 +278,27 @@ const FailingScript kFailingScripts[] = {
      R"(test\.script:2: dialog press ok: no dialog took this answer)"},
     {"ScreenshotThatCannotBeWritten", "screenshot /nonexistent/dir/shot.png\n", false,
      R"(test\.script:1: screenshot /nonexistent/dir/shot\.png: cannot write)"},
+    {"DialogLeftOpen", "command 1\n", false,
+     R"(test\.script: the script ended with dialog 104 "NMEA output" unanswered)", DialogProgram},
+    {"FileDialogLeftOpen", "command 2\n", false,
+     R"(test\.script: the script ended with file dialog "Open File" unanswered)", DialogProgram},
+    {"InputWhileADialogIsOpen", "command 1\ncommand 2\n", false,
+     R"(test\.script:2: command 2: dialog 104 "NMEA output" was not answered)", DialogProgram},
+    {"BoxAnswerForADialog", "command 1\nanswer ok\n", false,
+     R"(test\.script:2: answer ok: no message box is open; open: dialog 104 "NMEA output")",
+     DialogProgram},
+    {"ButtonTheDialogLacks", "command 1\ndialog press 1004\n", false,
+     R"(test\.script:2: dialog press 1004: dialog 104 "NMEA output" has no button 1004)",
+     DialogProgram},
+    {"TextIntoAReadOnlyControl", "command 1\ndialog set 1004 \"x\"\n", false,
+     R"(test\.script:2: dialog set 1004 "x": control 1004 of dialog 104 "NMEA output" is not )"
+     R"(an edit control that takes text)",
+     DialogProgram},
+    {"TextIntoAMissingControl", "command 1\ndialog set 9 \"x\"\n", false,
+     R"(test\.script:2: dialog set 9 "x": dialog 104 "NMEA output" has no control 9)",
+     DialogProgram},
+    {"DialogAnswerLeftWhenItsDialogEnded", "dialog press ok\ndialog press 1008\ncommand 1\n", false,
+     R"(test\.script:2: dialog press 1008: no dialog took this answer)", DialogProgram},
 };
 
 void PrintTo(const FailingScript& failing, std::ostream* out) {
@@ -165,7 +310,8 @@ class ScriptRunnerFailureDeathTest : public ::testing::TestWithParam<FailingScri
 TEST_P(ScriptRunnerFailureDeathTest, EndsTheRunNonZeroAndSaysWhatAppeared) {
     const FailingScript& failing = GetParam();
     std::string text = std::string(failing.afterGo ? kGoOnCom1 : "") + failing.script;
-    EXPECT_EXIT(RunScript(text), ::testing::ExitedWithCode(script::kRunFailedExit), failing.error);
+    EXPECT_EXIT(RunScript(text, failing.program), ::testing::ExitedWithCode(script::kRunFailedExit),
+                failing.error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptRunnerFailureDeathTest,
