@@ -5,6 +5,7 @@
 #include "platform/drawing.h"
 #include "platform/file_dialog.h"
 #include "platform/files.h"
+#include "platform/image_files.h"
 #include "platform/message_box.h"
 #include "platform/resources.h"
 #include "platform/serial.h"
