@@ -229,7 +229,7 @@ std::optional<Action> LineParser::Parse() {
 std::optional<Action> LineParser::ParsePort() {
     const char* usage =
         "port N bytes \"...\" [repeat] | port N file PATH [repeat] | "
-        "port N source SPEC | port N none";
+        "port N source NAME | port N none";
     int port = 0;
     if (!Arity(3, 5, usage) || !Port(1, port)) return std::nullopt;
     bool repeat = Bare(4, "repeat");

@@ -17,14 +17,14 @@ namespace script {
 enum class PortKind {
     Bytes,   // the statement's own bytes
     File,    // the bytes of a file, read when the statement runs
-    Source,  // a source spec handed to the platform
+    Source,  // a source name handed to the platform
     None,    // a port that cannot be opened
 };
 
 struct MapPort {
     int port;
     PortKind kind;
-    std::string data;  // bytes, path or spec
+    std::string data;  // bytes, path or source name
     bool repeat;       // bytes and files: sent again and again, back to back
 };
 struct FeedPort {

@@ -586,7 +586,7 @@ bool ScriptRunner::OpenSource(int port, std::unique_ptr<platform::SerialSource>&
                                                : std::make_unique<ScriptedSource>(mapping.port);
             break;
         case PortKind::Source:
-            source = platform::OpenSourceFromSpec(mapping.spec);
+            source = platform::OpenSourceNamed(mapping.sourceName);
             break;
         case PortKind::None:
             source = nullptr;

@@ -7,7 +7,7 @@
 namespace platform {
 namespace {
 
-constexpr const char* kDefaultSpecs[9] = {
+constexpr const char* kDefaultSources[9] = {
     "/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyACM0", "/dev/ttyACM1",        "/dev/ttyS0",
     "/dev/ttyS1",   "/dev/rfcomm0", "gpsd:127.0.0.1:2947", "sim",
 };
@@ -16,19 +16,19 @@ SerialSourceFactory sourceFactory;
 
 }  // namespace
 
-std::string SerialSourceSpec(int port) {
+std::string SerialSourceName(int port) {
     if (port < 1 || port > 9) return {};
     const std::string name = "GPS_COM" + std::to_string(port);
     const char* value = std::getenv(name.c_str());
     if (value && *value) return value;
-    return kDefaultSpecs[port - 1];
+    return kDefaultSources[port - 1];
 }
 
 std::unique_ptr<SerialSource> OpenSerialSource(int port) {
     if (port < 1 || port > 9) return nullptr;
     std::unique_ptr<SerialSource> source;
     if (sourceFactory && sourceFactory(port, source)) return source;
-    return OpenSourceFromSpec(SerialSourceSpec(port));
+    return OpenSourceNamed(SerialSourceName(port));
 }
 
 void SetSerialSourceFactory(SerialSourceFactory factory) { sourceFactory = std::move(factory); }

@@ -45,11 +45,11 @@ protected:
 std::unique_ptr<SerialSource> OpenSerialSource(int port);
 
 // The text that names port n's source: the environment variable GPS_COMn, else the default.
-std::string SerialSourceSpec(int port);
+std::string SerialSourceName(int port);
 
 // Opens a source from its text (device path, "gpsd:HOST:PORT", "tcp:HOST:PORT",
 // "replay:PATH", "sim"), or null.
-std::unique_ptr<SerialSource> OpenSourceFromSpec(const std::string& spec);
+std::unique_ptr<SerialSource> OpenSourceNamed(const std::string& name);
 
 // A front end (or a test) may supply sources of its own, such as the script runner's
 // virtual-clock source. The factory returns false for ports it leaves to the table; when it

@@ -139,7 +139,7 @@ const BadLine kBadLines[] = {
     {"port 10 none", "port: the port must be a number from 1 to 9, not '10'"},
     {"port 1 bytes",
      "expected: port N bytes \"...\" [repeat] | port N file PATH [repeat] | "
-     "port N source SPEC | port N none"},
+     "port N source NAME | port N none"},
     {R"(port 1 bytes "x" again)", "expected: port N bytes"},
     {"port 1 none repeat", "expected: port N bytes"},
     {"feed 1", "expected: feed N \"bytes\""},

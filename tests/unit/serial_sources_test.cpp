@@ -73,15 +73,15 @@ TEST_F(PortTableTest, DefaultsAndEnvironmentOverrides) {
     const char* defaults[] = {"/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyACM0",
                               "/dev/ttyACM1", "/dev/ttyS0",   "/dev/ttyS1",
                               "/dev/rfcomm0", "gpsd:127.0.0.1:2947", "sim"};
-    for (int port = 1; port <= 9; ++port) EXPECT_EQ(SerialSourceSpec(port), defaults[port - 1]);
+    for (int port = 1; port <= 9; ++port) EXPECT_EQ(SerialSourceName(port), defaults[port - 1]);
 
     setenv("GPS_COM3", "tcp:127.0.0.1:10110", 1);
     setenv("GPS_COM9", "", 1);  // empty: the default stays
-    EXPECT_EQ(SerialSourceSpec(3), "tcp:127.0.0.1:10110");
-    EXPECT_EQ(SerialSourceSpec(4), "/dev/ttyACM1");
-    EXPECT_EQ(SerialSourceSpec(9), "sim");
-    EXPECT_EQ(SerialSourceSpec(0), "");
-    EXPECT_EQ(SerialSourceSpec(10), "");
+    EXPECT_EQ(SerialSourceName(3), "tcp:127.0.0.1:10110");
+    EXPECT_EQ(SerialSourceName(4), "/dev/ttyACM1");
+    EXPECT_EQ(SerialSourceName(9), "sim");
+    EXPECT_EQ(SerialSourceName(0), "");
+    EXPECT_EQ(SerialSourceName(10), "");
 }
 
 // A source that only says it is the factory's.
@@ -131,7 +131,7 @@ int ClosedPort() {
     return ntohs(address.sin_port);
 }
 
-TEST(SourceSpecTest, TextsThatCannotOpen) {
+TEST(SourceNameTest, TextsThatCannotOpen) {
     const std::string closed = std::to_string(ClosedPort());
     const std::string cases[] = {
         "",
@@ -147,7 +147,7 @@ TEST(SourceSpecTest, TextsThatCannotOpen) {
         "gpsd:127.0.0.1:" + closed,
         "tcp:[::1",
     };
-    for (const std::string& spec : cases) EXPECT_EQ(OpenSourceFromSpec(spec), nullptr) << spec;
+    for (const std::string& name : cases) EXPECT_EQ(OpenSourceNamed(name), nullptr) << name;
 }
 
 // ---- serial devices, on a pseudo-terminal ----
@@ -221,7 +221,7 @@ TEST(TermiosLineTest, SettingsBecomeFlagsAndReadBack) {
 
 // The pseudo-terminal driver keeps speed and stop bits (it forces 8 data bits, no parity).
 TEST_F(PtyTest, SpeedAndStopBitsReachTheDevice) {
-    auto source = OpenSourceFromSpec(path_);
+    auto source = OpenSourceNamed(path_);
     ASSERT_NE(source, nullptr);
     LineSettings last{};
     for (const LineCase& c : kLineCases) {
@@ -240,7 +240,7 @@ TEST_F(PtyTest, SpeedAndStopBitsReachTheDevice) {
 }
 
 TEST_F(PtyTest, PurgeDropsEarlierBytesAndReadGathersAFullBlock) {
-    auto source = OpenSourceFromSpec(path_);
+    auto source = OpenSourceNamed(path_);
     ASSERT_NE(source, nullptr);
     Send("abcold");
     EXPECT_EQ(ReadText(*source, 3), "abc");
@@ -260,7 +260,7 @@ TEST_F(PtyTest, PurgeDropsEarlierBytesAndReadGathersAFullBlock) {
 }
 
 TEST_F(PtyTest, SilentLineGivesAnEmptyReadAndAClosedOneFails) {
-    auto source = OpenSourceFromSpec(path_);
+    auto source = OpenSourceNamed(path_);
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(ReadText(*source, 200), "");
 
@@ -273,19 +273,19 @@ TEST_F(PtyTest, SilentLineGivesAnEmptyReadAndAClosedOneFails) {
 }
 
 TEST_F(PtyTest, DeviceOpensOnlyOnce) {
-    auto first = OpenSourceFromSpec(path_);
+    auto first = OpenSourceNamed(path_);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(OpenSourceFromSpec(path_), nullptr);
+    EXPECT_EQ(OpenSourceNamed(path_), nullptr);
 
     pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) _exit(OpenSourceFromSpec(path_) ? 0 : 1);
+    if (child == 0) _exit(OpenSourceNamed(path_) ? 0 : 1);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "another process opened it";
 
     first.reset();
-    EXPECT_NE(OpenSourceFromSpec(path_), nullptr);
+    EXPECT_NE(OpenSourceNamed(path_), nullptr);
 }
 
 // ---- TCP and gpsd, on a loopback listener ----
@@ -343,7 +343,7 @@ private:
 
 TEST(TcpSourceTest, ReadsPurgesWritesAndNoticesTheClose) {
     Listener server;
-    auto source = OpenSourceFromSpec("tcp:" + server.address());
+    auto source = OpenSourceNamed("tcp:" + server.address());
     ASSERT_NE(source, nullptr);
     ASSERT_TRUE(server.Accept());
 
@@ -368,7 +368,7 @@ TEST(TcpSourceTest, ReadsPurgesWritesAndNoticesTheClose) {
 
 TEST(GpsdSourceTest, AsksForRawNmeaAndDropsJsonLines) {
     Listener server;
-    auto source = OpenSourceFromSpec("gpsd:" + server.address());
+    auto source = OpenSourceNamed("gpsd:" + server.address());
     ASSERT_NE(source, nullptr);
     ASSERT_TRUE(server.Accept());
     const std::string watch = "?WATCH={\"enable\":true,\"nmea\":true,\"raw\":1}\n";
@@ -391,7 +391,7 @@ TEST(GpsdSourceTest, AsksForRawNmeaAndDropsJsonLines) {
 // ---- replay and the simulator ----
 
 TEST(ReplaySourceTest, PlaysTheFileFromTheOpeningAndLoops) {
-    auto source = OpenSourceFromSpec(TempFile("digits.nmea", "0123456789").string());
+    auto source = OpenSourceNamed(TempFile("digits.nmea", "0123456789").string());
     ASSERT_NE(source, nullptr);
     ASSERT_TRUE(source->SetLine({115200, 8, 0, 0}));
     EXPECT_EQ(ReadText(*source, 25), "0123456789012345678901234");
@@ -406,7 +406,7 @@ TEST(ReplaySourceTest, PurgeSkipsTheBytesThatArrived) {
         std::snprintf(record, sizeof record, "%07d\n", i);
         content += record;
     }
-    auto source = OpenSourceFromSpec("replay:" + TempFile("records.txt", content).string());
+    auto source = OpenSourceNamed("replay:" + TempFile("records.txt", content).string());
     ASSERT_NE(source, nullptr);
     ASSERT_TRUE(source->SetLine({115200, 8, 0, 0}));
     std::this_thread::sleep_for(100ms);
@@ -422,7 +422,7 @@ TEST(ReplaySourceTest, PurgeSkipsTheBytesThatArrived) {
 TEST(ReplaySourceTest, ReadIsBoundedAtASlowLine) {
     std::string content(4000, 'x');
     content[0] = 'S';
-    auto source = OpenSourceFromSpec(TempFile("slow.nmea", content).string());
+    auto source = OpenSourceNamed(TempFile("slow.nmea", content).string());
     ASSERT_NE(source, nullptr);
     ASSERT_TRUE(source->SetLine({300, 8, 0, 0}));  // 30 bytes a second
     const std::string block = ReadText(*source, 200);
@@ -436,7 +436,7 @@ TEST(ReplaySourceTest, SimulatorPlaysTheBundledTrack) {
     std::ifstream file(TEST_SOURCE_DIR "/data/demo/track.nmea", std::ios::binary);
     const std::string track{std::istreambuf_iterator<char>(file), {}};
     ASSERT_GT(track.size(), 300u);
-    auto source = OpenSourceFromSpec("sim");
+    auto source = OpenSourceNamed("sim");
     ASSERT_NE(source, nullptr);
     ASSERT_TRUE(source->SetLine({115200, 8, 0, 0}));
     EXPECT_EQ(ReadText(*source, 300), track.substr(0, 300));

@@ -8,7 +8,7 @@
 
 namespace platform {
 
-std::unique_ptr<SerialSource> OpenSourceFromSpec(const std::string& spec) {
+std::unique_ptr<SerialSource> OpenSourceNamed(const std::string& name) {
     struct Prefix {
         std::string_view text;
         std::unique_ptr<SerialSource> (*open)(const std::string&);
@@ -18,16 +18,16 @@ std::unique_ptr<SerialSource> OpenSourceFromSpec(const std::string& spec) {
         {"tcp:", OpenTcpSource},
         {"replay:", OpenReplaySource},
     };
-    if (spec == "sim") return OpenSimulatorSource();
+    if (name == "sim") return OpenSimulatorSource();
     for (const Prefix& prefix : kPrefixes) {
-        if (spec.starts_with(prefix.text)) return prefix.open(spec.substr(prefix.text.size()));
+        if (name.starts_with(prefix.text)) return prefix.open(name.substr(prefix.text.size()));
     }
-    if (spec.starts_with("/dev/")) return OpenTermiosSource(spec);
+    if (name.starts_with("/dev/")) return OpenTermiosSource(name);
 
     struct stat info;
-    if (stat(spec.c_str(), &info) != 0) return nullptr;
-    if (S_ISCHR(info.st_mode)) return OpenTermiosSource(spec);
-    if (S_ISREG(info.st_mode)) return OpenReplaySource(spec);
+    if (stat(name.c_str(), &info) != 0) return nullptr;
+    if (S_ISCHR(info.st_mode)) return OpenTermiosSource(name);
+    if (S_ISREG(info.st_mode)) return OpenReplaySource(name);
     return nullptr;
 }
 
