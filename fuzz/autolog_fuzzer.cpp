@@ -1,0 +1,168 @@
+// Reads one autolog file's text into the store, checks the store against a reading of the
+// same text by strtok and atof (the plain way the format is defined), then writes the store
+// and reads that text back. The store lives inside appState, so a write past a slot would land
+// in a neighbouring field rather than a redzone: the checks look at every slot.
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "logs/autolog_file.h"
+#include "logs/autolog_sampling.h"
+
+namespace {
+
+#define AUTOLOG_CHECK(condition)                                                    \
+    do {                                                                            \
+        if (!(condition)) {                                                         \
+            std::fprintf(stderr, "autolog_fuzzer: check failed: %s\n", #condition); \
+            std::abort();                                                           \
+        }                                                                           \
+    } while (0)
+
+struct Store {
+    float latitude[kLogSlots];
+    float longitude[kLogSlots];
+    float time[kLogSlots];
+    int32_t count;
+};
+
+void Snapshot(Store& store) {
+    std::memcpy(store.latitude, appState.logLatitude, sizeof store.latitude);
+    std::memcpy(store.longitude, appState.logLongitude, sizeof store.longitude);
+    std::memcpy(store.time, appState.logTime, sizeof store.time);
+    store.count = appState.logCount;
+}
+
+// Kept between inputs: a fresh one each time would cost more than the reading itself.
+Store before;
+Store expected;
+Store written;
+std::vector<char> text;
+
+bool SameFloat(float a, float b) {
+    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The previous route: a few samples, so that a refused file visibly leaves them.
+void SeedStore() {
+    std::memset(appState.logLatitude, 0, sizeof appState.logLatitude);
+    std::memset(appState.logLongitude, 0, sizeof appState.logLongitude);
+    std::memset(appState.logTime, 0, sizeof appState.logTime);
+    for (int32_t i = 0; i < 3; ++i) {
+        appState.logLatitude[i] = 13.0f + static_cast<float>(i);
+        appState.logLongitude[i] = 80.0f + static_cast<float>(i);
+        appState.logTime[i] = 123519.0f + static_cast<float>(i);
+    }
+    appState.logLatitude[kLogSlots - 1] = 1.0f;
+    appState.logCount = 3;
+}
+
+// The reading as the format defines it, on a copy: strtok takes the header before the first
+// colon, then comma-separated fields; atoi and atof convert them.
+bool StoreIs(const Store& want) {
+    return appState.logCount == want.count &&
+           std::memcmp(appState.logLatitude, want.latitude, sizeof want.latitude) == 0 &&
+           std::memcmp(appState.logLongitude, want.longitude, sizeof want.longitude) == 0 &&
+           std::memcmp(appState.logTime, want.time, sizeof want.time) == 0;
+}
+
+// Compared bit for bit: atof gives the same double, and so the same float, NaNs included.
+void CheckAgainstStrtok(const char* input, BOOL read) {
+    std::vector<char> copy(input, input + std::strlen(input) + 1);
+    const char* token = std::strtok(copy.data(), ":");
+    std::memset(&expected, 0, sizeof expected);
+    if (token == nullptr) {
+        AUTOLOG_CHECK(read == FALSE && StoreIs(expected));
+        return;
+    }
+    // strtol saturates where atoi would overflow; both are outside the accepted range then.
+    const long header = std::strtol(token, nullptr, 10);
+    if (header < 1 || header > kLogSlots + 1) {
+        AUTOLOG_CHECK(read == FALSE && StoreIs(before));
+        return;
+    }
+    expected.count = static_cast<int32_t>(header - 1);
+    float* const columns[3] = {expected.time, expected.longitude, expected.latitude};
+    bool complete = true;
+    for (int32_t i = 0; i < expected.count && complete; ++i) {
+        for (float* column : columns) {
+            const char* field = std::strtok(nullptr, ",");
+            if (field == nullptr) {
+                complete = false;
+                break;
+            }
+            column[i] = static_cast<float>(std::atof(field));
+        }
+    }
+    AUTOLOG_CHECK(read == (complete ? TRUE : FALSE) && StoreIs(expected));
+}
+
+// What a value of a record in the usual form reads back as; none when it has no usual form.
+std::optional<float> UsualValue(float value, bool time) {
+    char text[80];
+    if (time) {
+        if (!(value >= -2147483648.0f && value < 2147483648.0f)) return std::nullopt;
+        std::snprintf(text, sizeof text, "%d", static_cast<int32_t>(value));
+    } else {
+        std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
+        if (std::strlen(text) > 19) return std::nullopt;
+    }
+    return static_cast<float>(std::strtod(text, nullptr));
+}
+
+void CheckWriteAndReadBack() {
+    Snapshot(written);
+    const int32_t budget = AutologTextBudget(written.count);
+    text.assign(static_cast<size_t>(budget), 'x');
+    const int32_t length = WriteAutologFile(text.data(), budget);
+    AUTOLOG_CHECK(length > 0 && length < budget && text[static_cast<size_t>(length)] == 0);
+    for (int32_t i = 0; i < length; ++i) {
+        AUTOLOG_CHECK(std::strchr("0123456789.-+e:,nafi", text[static_cast<size_t>(i)]) != nullptr);
+    }
+
+    std::memset(appState.logTime, 0x55, sizeof appState.logTime);  // overwritten by the read
+    AUTOLOG_CHECK(ReadAutologFile(nullptr, text.data()) == TRUE);
+    AUTOLOG_CHECK(appState.logCount == written.count);
+    auto Same = [](float got, float original, bool time) {
+        // The slots a short file leaves: quick to judge, and most of what a full store holds.
+        if (original == 0.0f) {
+            return got == 0.0f && std::signbit(got) == (!time && std::signbit(original));
+        }
+        std::optional<float> usual = UsualValue(original, time);
+        return (usual && SameFloat(got, *usual)) || SameFloat(got, original);
+    };
+    for (int32_t i = 0; i < written.count; ++i) {
+        AUTOLOG_CHECK(Same(appState.logTime[i], written.time[i], true));
+        AUTOLOG_CHECK(Same(appState.logLongitude[i], written.longitude[i], false));
+        AUTOLOG_CHECK(Same(appState.logLatitude[i], written.latitude[i], false));
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // A cap on work per input: a file far larger than a full store says nothing new.
+    if (size > 1 << 20) return 0;
+    static bool started = [] {
+        ResetAppState();
+        return true;
+    }();
+    (void)started;
+    SeedStore();
+    Snapshot(before);
+    // The loader reads the file whole and ends it with a NUL; the text ends at the first one.
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const BOOL read = ReadAutologFile(nullptr, input.c_str());
+    AUTOLOG_CHECK(appState.logCount >= 0 && appState.logCount <= kLogSlots);
+    CheckAgainstStrtok(input.c_str(), read);
+    if (appState.logCount > 0) CheckWriteAndReadBack();
+    return 0;
+}

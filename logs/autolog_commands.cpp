@@ -1,0 +1,32 @@
+#include "logs/autolog_commands.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "app/app_state.h"
+#include "shape/map_clear.h"
+
+void RequestLogDisplay() {
+    appState.autologShowPending = 1;
+}
+
+void ClearLogMarks(HWND window) {
+    ClearMap(window);
+}
+
+void SetAutologOn(int32_t on) {
+    appState.autologOn = on;
+}
+
+void SetAutologInterval(int32_t interval) {
+    appState.autologInterval = interval;
+}
+
+void EraseLog(HWND window) {
+    appState.logCount = 0;
+    std::fill(std::begin(appState.logLatitude), std::end(appState.logLatitude), 0.0f);
+    std::fill(std::begin(appState.logLongitude), std::end(appState.logLongitude), 0.0f);
+    std::fill(std::begin(appState.logTime), std::end(appState.logTime), 0.0f);
+    ClearMap(window);
+    MessageBoxW(window, u"Erased current logged data", u"Autolog", MB_OK);
+}

@@ -1,0 +1,27 @@
+// Numbers read and written as the C library does in the "C" locale, whatever locale the front
+// end has set: the log files always use "." as the decimal point.
+#pragma once
+
+#include <locale.h>
+
+#include <cstdint>
+
+// atoi's reading (leading white space skipped, longest integer prefix, 0 without one),
+// saturated at the 32-bit limits instead of overflowing.
+int32_t IntegerPrefix(const char* text);
+
+// The "C" locale for RealPrefix, made once for a run of conversions; release it with
+// freelocale. May be (locale_t)0 when it cannot be made.
+locale_t NewCLocale();
+
+// atof's reading (leading white space skipped, longest numeric prefix, 0 without one) with
+// `cLocale`, or with a locale made for this one call when it is (locale_t)0.
+double RealPrefix(const char* text, locale_t cLocale = static_cast<locale_t>(0));
+
+// The float nearest to `value`, as an IEEE conversion rounds it: beyond the largest float it is
+// infinity, without the undefined behaviour of a plain cast.
+float NarrowToFloat(double value);
+
+// printf's "%.<precision>f" of `value` into `out`, terminated; returns the length, or -1 when
+// the text and its terminator do not fit `capacity`.
+int32_t FormatFixed(char* out, int32_t capacity, double value, int32_t precision);

@@ -1,0 +1,126 @@
+// The trip statistics of the autolog store, as the "info" message shows them.
+#include "logs/trip_stats.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "logs/autolog_sampling.h"
+#include "platform/frontend.h"
+#include "platform/program_entry.h"
+#include "tests/unit/comma_locale.h"
+#include "tests/unit/fake_frontend.h"
+
+namespace {
+
+struct Sample {
+    float lat, lon;
+};
+
+class TripStatsMessage : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testing_support::ResetAll(frontEnd);
+        ASSERT_TRUE(InitMainWindow(&editionResources, SW_SHOW));
+        frontEnd.boxes.clear();  // the driving warning
+    }
+    void TearDown() override { platform::ResetPlatform(); }
+
+    void Store(const std::vector<Sample>& samples) {
+        for (size_t i = 0; i < samples.size(); ++i) {
+            appState.logLatitude[i] = samples[i].lat;
+            appState.logLongitude[i] = samples[i].lon;
+        }
+        appState.logCount = static_cast<int32_t>(samples.size());
+    }
+    std::string Shown() {
+        frontEnd.boxes.clear();
+        ShowTripStats(appState.mainWindow);
+        EXPECT_EQ(frontEnd.boxes.size(), 1u);
+        return frontEnd.boxes.empty() ? "" : frontEnd.BoxTexts()[0];
+    }
+
+    testing_support::FakeFrontEnd frontEnd;
+};
+
+std::string Message(const std::string& travelled, const std::string& distance,
+                    const std::string& bearing) {
+    return "Distance to Start:: Travelled dist., Dist., Bearing= " + travelled + "km, " + distance +
+           "km, " + bearing + "deg. ";
+}
+
+TEST_F(TripStatsMessage, WorkedValues) {
+    struct Case {
+        const char* name;
+        std::vector<Sample> samples;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"EmptyStore", {}, Message("0.000", "0.000", "0.000")},
+        {"OneSampleIsStartAndLatest", {{13.0f, 80.2f}}, Message("0.000", "0.000", "0.000")},
+        {"StartDueWestAt270",
+         {{13.0f, 80.2f}, {13.0f, 80.21f}},
+         Message("1.111", "1.111", "270.000")},
+        {"StartDueEastAt90",
+         {{13.0f, 80.21f}, {13.0f, 80.2f}},
+         Message("1.111", "1.111", "90.000")},
+        {"EqualPointsAt0", {{13.0f, 80.2f}, {13.0f, 80.2f}}, Message("0.000", "0.000", "0.000")},
+        {"StartSouthWest",
+         {{13.0f, 80.2f}, {13.0f, 80.21f}, {13.01f, 80.21f}},
+         Message("2.223", "1.572", "225.005")},
+        {"StartNorthEast",
+         {{13.01f, 80.21f}, {13.0f, 80.21f}, {13.0f, 80.2f}},
+         Message("2.223", "1.572", "45.005")},
+        {"AnEmptySampleBreaksBothItsSegments",
+         {{13.0f, 80.2f}, {0.0f, 0.0f}, {13.01f, 80.2f}},
+         Message("0.000", "1.111", "180.000")},
+        {"StartDueNorthAt0", {{13.01f, 80.2f}, {13.0f, 80.2f}}, Message("1.111", "1.111", "0.000")},
+        {"StartNorthWestBelow0Adds360",
+         {{13.01f, 80.2f}, {13.0f, 80.21f}},
+         Message("1.572", "1.572", "314.995")},
+        {"AnEmptyFirstSampleGivesNoDistance",
+         {{0.0f, 0.0f}, {13.0f, 80.2f}, {13.0f, 80.21f}},
+         Message("1.111", "0.000", "0.000")},
+        {"AnEmptyLatestSampleGivesNoDistance",
+         {{13.0f, 80.2f}, {13.0f, 80.21f}, {0.0f, 0.0f}},
+         Message("1.111", "0.000", "0.000")},
+        {"OnlyTheLongitudeNearZeroIsNotEmpty",
+         {{13.0f, 0.0f}, {13.0f, 0.01f}},
+         Message("1.111", "1.111", "270.000")},
+        {"OnlyTheLatitudeNearZeroIsNotEmpty",
+         {{0.0f, 80.2f}, {0.0f, 80.21f}},
+         Message("1.111", "1.111", "270.000")},
+        {"LongDistancesKeepThreeDecimals",
+         {{13.0f, 80.2f}, {-13.0f, -80.2f}},
+         Message("18057.115", "18057.115", "80.793")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetAppState();
+        Store(c.samples);
+        EXPECT_EQ(Shown(), c.message);
+    }
+}
+
+TEST_F(TripStatsMessage, OnlySlotsBelowTheCountAreMeasured) {
+    // After a restart the old samples stay in the slots above the count.
+    Store({{13.0f, 80.2f}, {13.0f, 80.21f}, {13.01f, 80.21f}, {14.0f, 81.0f}});
+    appState.logCount = 2;
+    EXPECT_EQ(Shown(), Message("1.111", "1.111", "270.000"));
+}
+
+TEST_F(TripStatsMessage, TheDecimalPointIsAPointUnderAnyLocale) {
+    Store({{13.0f, 80.2f}, {13.0f, 80.21f}, {13.01f, 80.21f}});
+    std::string shown;
+    {
+        testing_support::CommaLocale german;
+        if (!german.active) GTEST_SKIP() << "no German locale can be built here";
+        shown = Shown();
+    }
+    EXPECT_EQ(shown, Message("2.223", "1.572", "225.005"));
+}
+
+}  // namespace
