@@ -8,3 +8,19 @@ BOOL LoadCalibrationOrReport(LPCWSTR path) {
     MessageBoxW(appState.mainWindow, u"can't read ndx file", u"Error", MB_OK);
     return FALSE;
 }
+
+BOOL OpenCalibrationDialog() {
+    OPENFILENAMEW request{};
+    request.lStructSize = 76;
+    request.hwndOwner = appState.mainWindow;
+    request.lpstrFilter = u"(*.ndx)\0*.ndx\0";  // the literal's own NUL ends the list
+    request.lpstrFile = appState.calibrationPath;
+    request.nMaxFile = 260;
+    request.lpstrTitle = u"Open File";
+    request.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST;
+    if (!GetOpenFileNameW(&request)) {
+        MessageBoxW(appState.mainWindow, u"can't open ndx file", u"Error", MB_OK);
+        return FALSE;
+    }
+    return LoadCalibrationOrReport(appState.calibrationPath);
+}

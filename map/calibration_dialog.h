@@ -1,4 +1,4 @@
-// Loading a calibration the user chose, with the message the user sees when it fails.
+// Choosing and loading a calibration file, with the messages the user sees when it fails.
 #pragma once
 
 #include "platform/platform.h"
@@ -6,3 +6,8 @@
 // Loads the .ndx file at `path` (LoadCalibration) and shows "can't read ndx file" when that
 // fails. What a confirmed .ndx open dialog does with the chosen path.
 BOOL LoadCalibrationOrReport(LPCWSTR path);
+
+// The .ndx open dialog over the main window, offering calibrationPath, which then keeps the
+// name chosen; loads the file chosen. Fails after a cancel (shows "can't open ndx file") or a
+// failed load.
+BOOL OpenCalibrationDialog();

@@ -1,0 +1,59 @@
+#include "map/map_image.h"
+
+#include "app/app_state.h"
+#include "app/map_surface.h"
+#include "map/calibration_dialog.h"
+
+namespace {
+
+// Label and pattern in turn; the literal's own NUL ends the list.
+constexpr WCHAR kImageFilters[] =
+    u"(*.BMP)\0*.BMP\0(*.bmp)\0*.bmp\0(*.jpg)\0*.jpg\0(*.gif)\0*.gif\0";
+
+BOOL Fail(HWND window, LPCWSTR text) {
+    MessageBoxW(window, text, u"Error", MB_OK);
+    return FALSE;
+}
+
+// The backup image belongs to the map being replaced.
+void ReleaseBackupImage() {
+    if (appState.backupSurfaceDc != nullptr) DeleteDC(appState.backupSurfaceDc);
+    if (appState.backupSurfaceBitmap != nullptr) DeleteObject(appState.backupSurfaceBitmap);
+    appState.backupSurfaceDc = nullptr;
+    appState.backupSurfaceBitmap = nullptr;
+}
+
+}  // namespace
+
+BOOL FileExists(LPCWSTR path) {
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return FALSE;
+    CloseHandle(file);
+    return TRUE;
+}
+
+BOOL OpenMapImage(HWND window) {
+    OPENFILENAMEW request{};
+    request.lStructSize = 76;
+    request.hwndOwner = window;
+    request.lpstrFilter = kImageFilters;
+    request.lpstrFile = appState.mapImagePath;
+    request.nMaxFile = 260;
+    request.lpstrTitle = u"Open File";
+    request.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST;
+    if (!GetOpenFileNameW(&request)) return Fail(window, u"can't open file");
+    if (!FileExists(appState.mapImagePath)) return Fail(window, u"can't read file");
+
+    // Decoded before anything is released: a file that is no image leaves the current map,
+    // its backup and the image size the view knows as they were.
+    HBITMAP image = SHLoadImageFile(appState.mapImagePath);
+    if (image == nullptr) return Fail(window, u"can't read file");
+    appState.generatedMap = 0;
+    ReleaseBackupImage();
+    InstallMapSurface(image);  // sets mapLoaded
+
+    // The image stays loaded whatever the calibration dialog does.
+    OpenCalibrationDialog();
+    return TRUE;
+}
