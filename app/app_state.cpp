@@ -27,6 +27,7 @@ AppState StartupAppState() {
 
     initial.calibration = {12.980398, 80.220582, 13.008697, 80.264992, 151, 794, 1190, 113};
     SetWide(initial.calibrationPath, u"home.ndx");
+    SetWide(initial.mapImagePath, u"home.bmp");
 
     SetWide(initial.nmeaText, u"no data available");
     initial.portHandle = INVALID_HANDLE_VALUE;
@@ -38,6 +39,23 @@ AppState StartupAppState() {
     initial.serial.baudRate = 4800;
     initial.serial.dataBits = 8;
     initial.serial.parity = 0;
+
+    initial.autologOn = 1;
+    initial.autologInterval = 10;
+    initial.logLastIndex = 4999;
+    SetWide(initial.autologPath, u"autolog.txt");
+
+    SetWide(initial.logReadPath, u"log.txt");
+    SetWide(initial.logWritePath, u"log.txt");
+
+    initial.penSize = 2;
+    initial.penRed = 255;  // yellow
+    initial.penGreen = 255;
+    initial.penBlue = 0;
+    initial.penIntensity = 1.0f;
+    initial.surfaceScale = 2.0f;
+    initial.autoColor = 1;
+    initial.labelsOn = 1;
     return initial;
 }
 

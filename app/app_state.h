@@ -82,6 +82,14 @@ struct AppState {
     MapCalibration calibration;
     WCHAR calibrationPath[260];  // the .ndx dialog's file name: offered, then confirmed
 
+    // Map image loading
+    WCHAR mapImagePath[260];  // the image dialog's file name: offered, then confirmed
+
+    // Drawing surface: a generated map and its backup image
+    int32_t generatedMap;         // MapSurface was generated, not loaded from mapImagePath
+    HBITMAP backupSurfaceBitmap;  // BackupImage is this bitmap selected into backupSurfaceDc
+    HDC backupSurfaceDc;
+
     // NMEA sentence reader
     BYTE receiveBlock[200];
     char sentenceText[200];
@@ -92,6 +100,39 @@ struct AppState {
 
     FixState fix;
     SerialSettings serial;
+
+    // Autolog store and sampling: slot k of the three arrays is one sample; slots below
+    // logCount are valid, in the order taken, and the others are never read as samples.
+    float logLatitude[5000];   // degrees, north positive
+    float logLongitude[5000];  // degrees, east positive
+    float logTime[5000];       // the GGA time read as a number: 12:35:19 is 123519.0
+    int32_t logCount;
+    int32_t autologOn;
+    int32_t autologInterval;  // keep every Nth placed fix
+    int32_t autologTick;      // placed fixes counted since the last sample
+    int32_t logLastIndex;     // the highest slot sampling may fill
+    int32_t autologShowPending;
+    WCHAR autologPath[260];  // the autolog file dialogs' file name: offered, then confirmed
+
+    // Manual log: the notebook, the number of its last entry, and the names its "Read" and
+    // "Save" file dialogs offer and then keep, one for each
+    WCHAR manualLogText[40000];
+    int32_t manualLogCounter;
+    WCHAR logReadPath[260];
+    WCHAR logWritePath[260];
+
+    // Shape styles, set by the Shape menu and used from the next shapefile load on
+    int32_t penSize;  // pixels
+    int32_t penRed;   // 0 to 255, as the three components of the pen colour
+    int32_t penGreen;
+    int32_t penBlue;
+    float penIntensity;  // divides the pen colour: 1.0 "bright", 1.5 "dim"
+    float surfaceScale;  // width of a generated surface in units of 1024 pixels
+    int32_t autoColor;   // the attribute classes choose pens and widths
+    int32_t labelsOn;
+
+    // NMEA output window: one snapshot of nmeaText and a blank per opening
+    WCHAR nmeaLogText[4000];
 };
 
 extern AppState appState;

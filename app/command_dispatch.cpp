@@ -1,7 +1,13 @@
 #include "app/command_dispatch.h"
 
 #include "app/app_state.h"
+#include "app/bar_commands.h"
+#include "app/dialog_commands.h"
+#include "app/view_commands.h"
 #include "gps/serial_control.h"
+#include "logs/autolog_commands.h"
+#include "logs/trip_stats.h"
+#include "map/map_image.h"
 #include "resources/command_ids.h"
 
 namespace {
@@ -14,7 +20,7 @@ struct LineFormatRow {
 
 // "E" is even parity and "O" odd, as the line names say.
 constexpr LineFormatRow lineFormats[] = {
-    {IDM_8N1, 8, NOPARITY},  {IDM_7N1, 7, NOPARITY},   {IDM_8E1, 8, EVENPARITY},
+    {IDM_8N1, 8, NOPARITY},  {IDM_7N1, 7, NOPARITY},  {IDM_8E1, 8, EVENPARITY},
     {IDM_8O1, 8, ODDPARITY}, {IDM_7O1, 7, ODDPARITY}, {IDM_7E1, 7, EVENPARITY},
 };
 
@@ -28,6 +34,89 @@ constexpr BaudRow baudRates[] = {
     {IDM_BAUD57600, 57600}, {IDM_BAUD115200, 115200},
 };
 
+struct IntervalRow {
+    int identifier;
+    int32_t interval;
+};
+
+constexpr IntervalRow autologIntervals[] = {
+    {IDM_AUTOLOG_HIGH, kAutologHighInterval},
+    {IDM_AUTOLOG_STD, kAutologStdInterval},
+    {IDM_AUTOLOG_LOW, kAutologLowInterval},
+};
+
+struct PenSizeRow {
+    int identifier;
+    int32_t penSize;
+};
+
+constexpr PenSizeRow penSizes[] = {
+    {IDM_PEN_SIZE1, 1}, {IDM_PEN_SIZE2, 2}, {IDM_PEN_SIZE3, 3},
+    {IDM_PEN_SIZE4, 4}, {IDM_PEN_SIZE5, 5},
+};
+
+struct PenColourRow {
+    int identifier;
+    int32_t red;
+    int32_t green;
+    int32_t blue;
+};
+
+constexpr PenColourRow penColours[] = {
+    {IDM_PEN_BLUE, 0, 0, 255},      {IDM_PEN_RED, 255, 0, 0},      {IDM_PEN_GREEN, 0, 255, 0},
+    {IDM_PEN_CYAN, 0, 255, 255},    {IDM_PEN_YELLOW, 255, 255, 0}, {IDM_PEN_PINK, 255, 0, 255},
+    {IDM_PEN_WHITE, 255, 255, 255}, {IDM_PEN_BLACK, 0, 0, 0},      {IDM_PEN_GREY, 100, 100, 100},
+};
+
+struct FactorRow {
+    int identifier;
+    float factor;
+};
+
+constexpr FactorRow penIntensities[] = {
+    {IDM_BRIGHT, 1.0f},
+    {IDM_DIM, 1.5f},
+};
+
+constexpr FactorRow surfaceScales[] = {
+    {IDM_SIZE_2048, 2.0f},
+    {IDM_SIZE_1024, 1.0f},
+    {IDM_SIZE_512, 0.5f},
+};
+
+template <typename Row, size_t N>
+const Row* FindRow(const Row (&rows)[N], int identifier) {
+    for (const Row& row : rows) {
+        if (row.identifier == identifier) return &row;
+    }
+    return nullptr;
+}
+
+// The rows that set a value from one of the tables above; false for any other identifier.
+bool SetFromTable(int identifier) {
+    if (const LineFormatRow* row = FindRow(lineFormats, identifier)) {
+        SetLineFormat(row->dataBits, row->parity);
+    } else if (const BaudRow* row = FindRow(baudRates, identifier)) {
+        SetBaudRate(row->baudRate);
+    } else if (const IntervalRow* row = FindRow(autologIntervals, identifier)) {
+        SetAutologInterval(row->interval);
+    } else if (const PenSizeRow* row = FindRow(penSizes, identifier)) {
+        appState.penSize = row->penSize;
+    } else if (const PenColourRow* row = FindRow(penColours, identifier)) {
+        appState.penRed = row->red;
+        appState.penGreen = row->green;
+        appState.penBlue = row->blue;
+    } else if (const FactorRow* row = FindRow(penIntensities, identifier)) {
+        appState.penIntensity = row->factor;
+    } else if (const FactorRow* row = FindRow(surfaceScales, identifier)) {
+        // A generated surface and its backup keep the size they were made with.
+        if (appState.generatedMap == 0) appState.surfaceScale = row->factor;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int32_t DispatchCommand(HWND window, int identifier, WPARAM, LPARAM) {
@@ -35,25 +124,23 @@ int32_t DispatchCommand(HWND window, int identifier, WPARAM, LPARAM) {
         OpenGpsPort(identifier - IDM_COM1 + 1);
         return 1;
     }
-    for (const LineFormatRow& row : lineFormats) {
-        if (row.identifier == identifier) {
-            SetLineFormat(row.dataBits, row.parity);
-            return 1;
-        }
-    }
-    for (const BaudRow& row : baudRates) {
-        if (row.identifier == identifier) {
-            SetBaudRate(row.baudRate);
-            return 1;
-        }
-    }
+    if (SetFromTable(identifier)) return 1;
     switch (identifier) {
         case IDM_CLOSE:
             SendMessageW(window, WM_CLOSE, 0, 0);
             return 1;
+        case IDM_ABOUT:
+            ShowAboutDialog(window);
+            return 1;
+        case IDM_LOAD:
+            OpenMapImage(window);
+            UpdateWindow(window);
+            return 1;
         case IDM_EXIT:
-            SHFullScreen(window, SHFS_SHOWTASKBAR | SHFS_SHOWSIPBUTTON);
-            DestroyWindow(window);
+            ExitProgram(window);
+            return 1;
+        case IDM_OFF:
+            PowerOffGps();
             return 1;
         case IDM_FORCE:
             ArmForceNmea();
@@ -64,8 +151,83 @@ int32_t DispatchCommand(HWND window, int identifier, WPARAM, LPARAM) {
         case IDM_STOP:
             StopGps();
             return 1;
-        case IDM_OFF:
-            PowerOffGps();
+        case IDM_TRACK:
+        case IDM_TRACK_ON:
+            StartTrack(window);
+            return 1;
+        case IDM_TRACK_OFF:
+            StopTrack(window);
+            return 1;
+        case IDM_CLEAR:
+        case IDM_TRACK_CLEAR:
+            ClearTrack(window);
+            return 1;
+        case IDM_TRACK_CURSOR:
+        case IDM_AUTOLOG_CURSOR:
+            ToggleSmallCursor();
+            return 1;
+        case IDM_ZOOM_X1:
+            SetViewZoom(window, 1.0f);
+            return 1;
+        case IDM_ZOOM_X2:
+            SetViewZoom(window, 0.5f);
+            return 1;
+        case IDM_ZOOM_HALF:
+            SetViewZoom(window, 2.0f);
+            return 1;
+        case IDM_INVERT:
+            ToggleInvertView(window);
+            return 1;
+        case IDM_TASKBAR_ON:
+            ShowTaskBar(window);
+            return 1;
+        case IDM_TASKBAR_OFF:
+            HideAllBars(window);
+            return 1;
+        case IDM_NMEA:
+            ShowNmeaWindow(window);
+            return 1;
+        case IDM_MANUAL_LOG:
+            ShowManualLog(window);
+            return 1;
+        case IDM_AUTOLOG_ERASE:
+            EraseLog(window);
+            return 1;
+        case IDM_AUTOLOG_LOAD:
+            ConfirmAutologLoad(window);
+            return 1;
+        case IDM_AUTOLOG_SAVE:
+            ConfirmAutologSave(window);
+            return 1;
+        case IDM_AUTOLOG_DISPLAY:
+            RequestLogDisplay();
+            return 1;
+        case IDM_AUTOLOG_INFO:
+            ShowTripStats(window);
+            return 1;
+        case IDM_AUTOLOG_CLEAR:
+            ClearLogMarks(window);
+            return 1;
+        case IDM_AUTOLOG_ON:
+            SetAutologOn(1);
+            return 1;
+        case IDM_AUTOLOG_OFF:
+            SetAutologOn(0);
+            return 1;
+        case IDM_SHAPE_LOAD:
+            ConfirmShapeLoad(window);
+            return 1;
+        case IDM_AUTO_COLOR_ON:
+            appState.autoColor = 1;
+            return 1;
+        case IDM_AUTO_COLOR_OFF:
+            appState.autoColor = 0;
+            return 1;
+        case IDM_TEXT_ON:
+            appState.labelsOn = 1;
+            return 1;
+        case IDM_TEXT_OFF:
+            appState.labelsOn = 0;
             return 1;
         default:
             return 0;

@@ -1,6 +1,7 @@
 #include "app/map_view.h"
 
 #include "app/app_state.h"
+#include "logs/autolog_display.h"
 #include "resources/command_ids.h"
 
 namespace {
@@ -105,6 +106,7 @@ void PaintMap(HWND window) {
         appState.clearScreenPending = 0;
     }
     // The autolog display draws its points onto the map here, before the size is read.
+    if (appState.autologShowPending == 1) ShowLog();
 
     BITMAP record;
     if (GetObjectW(appState.mapSurfaceBitmap, sizeof record, &record) != 0) {

@@ -1,6 +1,7 @@
 #include "app/view_commands.h"
 
 #include "app/app_state.h"
+#include "shape/map_clear.h"
 
 // A changed zoom or inversion leaves the old picture in places the new one does not draw, so
 // the next paint starts from a white screen.
@@ -29,6 +30,11 @@ void StopTrack(HWND window) {
     appState.trackOn = 0;
     ShowWindow(appState.menuBarHandle, SW_SHOW);
     UpdateWindow(window);
+}
+
+void ClearTrack(HWND window) {
+    appState.trackOn = 0;
+    ClearMap(window);
 }
 
 void ToggleSmallCursor() {

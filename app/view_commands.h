@@ -1,4 +1,4 @@
-// The view's menu commands: zoom, invert, track stamping and the cursor size.
+// The view's menu commands: zoom, invert, track stamping and its clear, and the cursor size.
 #pragma once
 
 #include "platform/platform.h"
@@ -9,4 +9,6 @@ void ToggleInvertView(HWND window);
 // Track stamping runs full screen, with every bar and the input panel out of the way.
 void StartTrack(HWND window);
 void StopTrack(HWND window);
+// Stops stamping and returns the map to its image without the stamps.
+void ClearTrack(HWND window);
 void ToggleSmallCursor();

@@ -136,6 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // standing; taken from the input's length so that both values are exercised.
     const int32_t previousValid = static_cast<int32_t>(size & 1);
     appState.sentenceValid = previousValid;
+    // Two reference points on one latitude place no fix on the map, so a decoded fix moves
+    // neither the view nor the autolog and everything outside the poll's fields stays as it was.
+    appState.calibration.lat2 = appState.calibration.lat1;
 
     // The read fills the cleared block from its start; the rest keeps its zeros.
     ClearPollState();

@@ -10,6 +10,7 @@
 #include "platform/win_types.h"
 
 struct DialogTemplate;
+struct MenuBarResource;
 
 namespace platform {
 
@@ -42,6 +43,9 @@ struct ShellState {
     bool inputPanelOpen = false;
     bool menuBarExists = false;
     bool menuBarVisible = false;
+    // What the menu bar shows: its buttons, and the module holding their captions and menu.
+    const MenuBarResource* menuBarButtons = nullptr;
+    HINSTANCE menuBarModule = nullptr;
 };
 
 class FrontEnd {

@@ -41,3 +41,23 @@ HRSRC FindResourceW(HINSTANCE instance, LPCWSTR name, LPCWSTR type) {
 HGLOBAL LoadResource(HINSTANCE instance, HRSRC resource) {
     return instance != nullptr ? resource : nullptr;
 }
+
+namespace platform {
+
+const MenuResource* FindMenu(HINSTANCE instance, UINT id) {
+    if (instance == nullptr) return nullptr;
+    for (const MenuResource& menu : instance->menus) {
+        if (menu.id == id) return &menu;
+    }
+    return nullptr;
+}
+
+const MenuBarResource* FindMenuBar(HINSTANCE instance, UINT id) {
+    if (instance == nullptr) return nullptr;
+    for (const MenuBarResource& bar : instance->menuBars) {
+        if (bar.id == id) return &bar;
+    }
+    return nullptr;
+}
+
+}  // namespace platform

@@ -2,6 +2,7 @@
 #include "platform/shell.h"
 
 #include "platform/platform_state.h"
+#include "platform/resources.h"
 
 namespace platform {
 
@@ -32,6 +33,11 @@ BOOL SHFullScreen(HWND window, DWORD state) {
 
 BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
     if (info == nullptr || platform::LiveWindow(info->hwndParent) == nullptr) return FALSE;
+    // The description names the menu whose pop-ups its buttons open: both must be there.
+    const MenuBarResource* buttons = platform::FindMenuBar(info->hInstRes, info->nToolBarId);
+    if (buttons == nullptr || platform::FindMenu(info->hInstRes, buttons->menu) == nullptr) {
+        return FALSE;
+    }
     auto bar = std::make_unique<WindowRecord>();
     bar->className = u"menu_worker";
     bar->parent = info->hwndParent;
@@ -39,6 +45,8 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
     HWND handle = bar.get();
     platform::State().windows.push_back(std::move(bar));
     platform::State().menuBar = handle;
+    platform::State().shell.menuBarButtons = buttons;
+    platform::State().shell.menuBarModule = info->hInstRes;
     info->hwndMB = handle;
     platform::NotifyShellChanged();
     return TRUE;

@@ -1,21 +1,20 @@
-// The vela5 resource module: string table, accelerator table and the mark bitmaps.
+// The vela5 resource module: strings, accelerators, mark bitmaps, dialogs, the menu and its bar.
+#include <iterator>
+
 #include "platform/program_entry.h"
 #include "platform/resources.h"
 #include "resources/vela5/command_ids.h"
+#include "resources/vela5/dialog_resources.h"
+#include "resources/vela5/manual_log_dialog.h"
 #include "resources/vela5/mark_bitmaps.h"
+#include "resources/vela5/menu_resources.h"
 
 namespace {
 
 constexpr StringResource strings[] = {
-    {IDS_TITLE, u"vela5"},
-    {IDS_CLASS, u"VELA5"},
-    {40011, u"Set"},
-    {40050, u"Tools"},
-    {40054, u"File"},
-    {40067, u"Go"},
-    {40069, u"Stop"},
-    {40076, u"Track"},
-    {40087, u"Clear"},
+    {IDS_TITLE, u"vela5"}, {IDS_CLASS, u"VELA5"}, {IDS_SET, u"Set"},
+    {IDS_TOOLS, u"Tools"}, {IDS_FILE, u"File"},   {IDS_GO, u"Go"},
+    {IDS_STOP, u"Stop"},   {IDS_TRACK, u"Track"}, {IDS_CLEAR, u"Clear"},
 };
 
 constexpr ACCEL acceleratorKeys[] = {
@@ -27,6 +26,13 @@ constexpr AcceleratorTable accelerators[] = {
     {IDR_ACCELERATORS, acceleratorKeys},
 };
 
+// FindResourceW searches one table: the templates of dialog_resources.cpp and the manual log's,
+// copied in when the program starts.
+static_assert(std::size(editionDialogs) == 5, "list every template of editionDialogs here");
+const DialogTemplate dialogs[] = {editionDialogs[0], editionDialogs[1], editionDialogs[2],
+                                  editionDialogs[3], editionDialogs[4], manualLogDialog};
+
 }  // namespace
 
-const ResourceModule editionResources = {strings, accelerators, markBitmaps};
+const ResourceModule editionResources = {strings, accelerators, markBitmaps,
+                                         dialogs, editionMenus, editionMenuBars};

@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "platform/dialog_template.h"
+#include "platform/dialogs.h"
 #include "platform/text_encoding.h"
+#include "platform/windowing.h"
 
 namespace testing_support {
 
@@ -13,6 +16,17 @@ platform::IdleAction FakeFrontEnd::Idle(bool paintPending) {
     if (paintPending && paintsToHandOut > 0) {
         --paintsToHandOut;
         return platform::IdleAction::Paint;
+    }
+    // Boxes and file dialogs end as they open, so an open dialog is the innermost modal.
+    if (platform::ModalDepth() > 0 && !openDialogs.empty() && !dialogAnswers.empty()) {
+        DialogAnswer answer = dialogAnswers.front();
+        dialogAnswers.pop_front();
+        HWND dialog = openDialogs.back();
+        bool taken = answer.typed
+                         ? platform::SetDialogControlText(dialog, answer.control, answer.text)
+                         : platform::PressDialogControl(dialog, answer.control);
+        if (!taken) ++refusedDialogAnswers;
+        return platform::IdleAction::Continue;
     }
     // Nothing more to do: a test that reaches here with nothing to deliver would wait forever,
     // so it ends the innermost modal or asks the loop to quit.
@@ -35,6 +49,64 @@ void FakeFrontEnd::OpenMessageBox(HWND, std::u16string_view text, std::u16string
     platform::CloseModal(answer);
 }
 
+void FakeFrontEnd::OpenFileDialog(const platform::FileDialogRequest& request) {
+    fileDialogs.push_back(request);
+    std::u16string answer;
+    if (!fileAnswers.empty()) {
+        answer = fileAnswers.front();
+        fileAnswers.pop_front();
+    }
+    if (answer.empty()) {
+        platform::CloseModal(IDCANCEL);
+    } else {
+        platform::ConfirmFileDialog(answer);
+    }
+}
+
+namespace {
+
+std::map<int, std::u16string> EditTexts(HWND dialog, const DialogTemplate& dialogTemplate) {
+    std::map<int, std::u16string> texts;
+    for (const DialogControl& control : dialogTemplate.controls) {
+        std::u16string text;
+        if (control.kind == DialogControlKind::Edit &&
+            platform::DialogControlText(dialog, control.id, text)) {
+            texts[control.id] = text;
+        }
+    }
+    return texts;
+}
+
+}  // namespace
+
+void FakeFrontEnd::OpenDialog(HWND dialog, const DialogTemplate& dialogTemplate) {
+    RECT rect{};
+    GetWindowRect(dialog, &rect);
+    std::u16string_view caption = dialogTemplate.caption != nullptr ? dialogTemplate.caption : u"";
+    dialogs.push_back({dialogTemplate.id,
+                       dialog,
+                       platform::ToUtf8(caption),
+                       platform::ModalDepth(),
+                       rect,
+                       EditTexts(dialog, dialogTemplate),
+                       false,
+                       0,
+                       {}});
+    openDialogs.push_back(dialog);
+}
+
+void FakeFrontEnd::CloseDialog(HWND dialog, const DialogTemplate& dialogTemplate, int result) {
+    for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it) {
+        if (it->handle == dialog && !it->ended) {
+            it->ended = true;
+            it->result = result;
+            it->editTextsAtEnd = EditTexts(dialog, dialogTemplate);
+            break;
+        }
+    }
+    std::erase(openDialogs, dialog);
+}
+
 void FakeFrontEnd::SerialRead(std::string_view port, bool, DWORD) {
     ++serialReads;
     serialReadPorts.emplace_back(port);
@@ -49,7 +121,7 @@ std::vector<std::string> FakeFrontEnd::BoxTexts() const {
 namespace {
 
 class FakeSource : public platform::SerialSource {
-public:
+  public:
     explicit FakeSource(std::shared_ptr<FakePortData> data) : data_(std::move(data)) {}
     bool GetLine(platform::LineSettings& line) override {
         line = data_->line;
@@ -80,7 +152,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::shared_ptr<FakePortData> data_;
 };
 

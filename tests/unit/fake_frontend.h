@@ -1,5 +1,6 @@
-// A front end for unit tests: records every message box and answers it at once, hands out a
-// set number of paints, and lets tests feed serial ports block by block.
+// A front end for unit tests: records every message box and file dialog and answers it at once,
+// answers dialogs from a list, hands out a set number of paints, and lets tests feed serial
+// ports block by block.
 #pragma once
 
 #include <deque>
@@ -14,7 +15,7 @@
 namespace testing_support {
 
 class FakeFrontEnd : public platform::FrontEnd {
-public:
+  public:
     struct Box {
         std::string caption;
         std::string text;
@@ -27,10 +28,42 @@ public:
     int idleCalls = 0;
     int serialReads = 0;
     std::vector<std::string> serialReadPorts;
+    // File dialogs as they opened, and the names that answer the next ones in turn: an empty
+    // name cancels, and so does a dialog that finds no answer left.
+    std::vector<platform::FileDialogRequest> fileDialogs;
+    std::deque<std::u16string> fileAnswers;
+
+    // Dialogs as they opened and ended, with the texts of their edit controls at both moments.
+    struct Dialog {
+        UINT id;
+        HWND handle;
+        std::string caption;
+        int modalDepth;
+        RECT rect;  // where it showed, in screen pixels
+        std::map<int, std::u16string> editTexts;
+        bool ended = false;
+        int result = 0;
+        std::map<int, std::u16string> editTextsAtEnd;
+    };
+    // One answer to the dialog that is open: a press of `control`, or with `typed` set, `text`
+    // typed into it. Each idle turn with a dialog open takes the next answer; a dialog that
+    // finds none left is closed as cancelled. Answers the platform refuses are counted.
+    struct DialogAnswer {
+        int control;
+        bool typed = false;
+        std::u16string text = {};
+    };
+    std::vector<Dialog> dialogs;
+    std::deque<DialogAnswer> dialogAnswers;
+    int refusedDialogAnswers = 0;
+    std::vector<HWND> openDialogs;  // innermost last
 
     platform::IdleAction Idle(bool paintPending) override;
     void OpenMessageBox(HWND owner, std::u16string_view text, std::u16string_view caption,
                         UINT type) override;
+    void OpenFileDialog(const platform::FileDialogRequest& request) override;
+    void OpenDialog(HWND dialog, const DialogTemplate& dialogTemplate) override;
+    void CloseDialog(HWND dialog, const DialogTemplate& dialogTemplate, int result) override;
     void SerialRead(std::string_view port, bool ok, DWORD bytes) override;
 
     std::vector<std::string> BoxTexts() const;

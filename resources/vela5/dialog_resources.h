@@ -1,0 +1,6 @@
+// The dialog templates of vela5: About, the NMEA output window and the Yes/No confirmations.
+#pragma once
+
+#include "platform/resources.h"
+
+extern const DialogTemplate editionDialogs[5];
