@@ -1,0 +1,104 @@
+// Appends one manual log file to a notebook that already holds some text, checks the notebook
+// character by character against the file's bytes, then saves it as bytes and reads those back
+// into an empty notebook. The first two bytes of an input say how long the notebook is before
+// the read (big-endian, modulo its capacity); the rest is the file.
+//
+// The notebook lives inside appState, so a write past it would land in the neighbouring fields
+// rather than a redzone: those are checked as well.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app/app_state.h"
+#include "logs/manual_log_text.h"
+
+namespace {
+
+#define MANUAL_LOG_CHECK(condition)                                                    \
+    do {                                                                               \
+        if (!(condition)) {                                                            \
+            std::fprintf(stderr, "manual_log_fuzzer: check failed: %s\n", #condition); \
+            std::abort();                                                              \
+        }                                                                              \
+    } while (0)
+
+constexpr int32_t kCounterSentinel = 0x5A5A5A5A;
+constexpr WCHAR kPathSentinel = u'\u2603';
+
+// Kept between inputs: fresh ones each time would cost more than the reading itself.
+WCHAR pattern[kManualLogCapacity];
+WCHAR before[kManualLogCapacity];
+WCHAR reread[kManualLogCapacity];
+std::vector<BYTE> saved(kManualLogCapacity);
+
+// Characters above 255 as well, which the save keeps only the low byte of.
+void MakePattern() {
+    for (int32_t i = 0; i < kManualLogCapacity; ++i) {
+        pattern[i] = static_cast<WCHAR>(i % 3 == 0 ? 0x0141 + i % 7 : 'a' + i % 26);
+    }
+}
+
+void FillNotebook(int32_t length) {
+    std::memcpy(appState.manualLogText, pattern, sizeof pattern);
+    appState.manualLogText[length] = 0;
+    appState.manualLogCounter = kCounterSentinel;
+    appState.logReadPath[0] = kPathSentinel;
+}
+
+void CheckNeighbours() {
+    MANUAL_LOG_CHECK(appState.manualLogCounter == kCounterSentinel);
+    MANUAL_LOG_CHECK(appState.logReadPath[0] == kPathSentinel);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // A cap on work per input: past the notebook's capacity every file is refused alike.
+    if (size < 2 || size > 1 << 17) return 0;
+    const int32_t length = ((data[0] << 8) | data[1]) % kManualLogCapacity;
+    const BYTE* file = data + 2;
+    const int64_t count = static_cast<int64_t>(size) - 2;
+
+    static bool started = [] {
+        MakePattern();
+        return true;
+    }();
+    (void)started;
+    FillNotebook(length);
+    std::memcpy(before, appState.manualLogText, sizeof before);
+    const BOOL read = AppendManualLogBytes(appState.manualLogText, kManualLogCapacity, file, count);
+    CheckNeighbours();
+    MANUAL_LOG_CHECK(read == (count <= kManualLogCapacity - 1 - length ? TRUE : FALSE));
+    if (!read) {
+        MANUAL_LOG_CHECK(std::memcmp(before, appState.manualLogText, sizeof before) == 0);
+        return 0;
+    }
+
+    // The old text, then each byte up to the first NUL as the character of its code, then the
+    // terminator.
+    MANUAL_LOG_CHECK(std::memcmp(before, appState.manualLogText, sizeof(WCHAR) * length) == 0);
+    int64_t appended = 0;
+    while (appended < count && file[appended] != 0) {
+        MANUAL_LOG_CHECK(appState.manualLogText[length + appended] == file[appended]);
+        ++appended;
+    }
+    const int32_t total = length + static_cast<int32_t>(appended);
+    MANUAL_LOG_CHECK(appState.manualLogText[total] == 0);
+    MANUAL_LOG_CHECK(ManualLogLength(appState.manualLogText, kManualLogCapacity) == total);
+
+    // Saved and read back: the low byte of every character, the file's bytes unchanged.
+    MANUAL_LOG_CHECK(EncodeManualLog(appState.manualLogText, total, saved.data()) == total);
+    for (int32_t i = 0; i < total; ++i) {
+        MANUAL_LOG_CHECK(saved[i] == (appState.manualLogText[i] & 0xFF));
+    }
+    MANUAL_LOG_CHECK(std::memcmp(saved.data() + length, file, static_cast<size_t>(appended)) == 0);
+    reread[0] = 0;
+    MANUAL_LOG_CHECK(AppendManualLogBytes(reread, kManualLogCapacity, saved.data(), total));
+    int32_t i = 0;
+    for (; i < total && saved[i] != 0; ++i) MANUAL_LOG_CHECK(reread[i] == saved[i]);
+    MANUAL_LOG_CHECK(ManualLogLength(reread, kManualLogCapacity) == i);
+    return 0;
+}

@@ -1,0 +1,71 @@
+#include "logs/manual_log_file.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/app_state.h"
+#include "logs/manual_log_text.h"
+#include "platform/atomic_file.h"
+
+static_assert(sizeof AppState::manualLogText / sizeof(WCHAR) == kManualLogCapacity);
+
+namespace {
+
+BOOL Fail(HWND owner, LPCWSTR text) {
+    MessageBoxW(owner, text, u"Error", MB_OK);
+    return FALSE;
+}
+
+BOOL ChooseLogFile(HWND owner, LPWSTR path, DWORD flags) {
+    OPENFILENAMEW request{};
+    request.lStructSize = 76;
+    request.hwndOwner = owner;
+    // The literal's own NUL ends the list.
+    request.lpstrFilter = u"(*.txt)\0*.txt\0(*.TXT)\0*.TXT\0(*.ndx)\0*.ndx\0";
+    request.lpstrFile = path;
+    request.nMaxFile = 260;
+    request.lpstrTitle = u"Open File";
+    request.Flags = flags;
+    request.lpstrDefExt = u"";
+    return GetOpenFileNameW(&request);
+}
+
+}  // namespace
+
+BOOL WriteManualLog(HWND owner) {
+    if (!ChooseLogFile(owner, appState.logWritePath, OFN_EXPLORER | OFN_CREATEPROMPT)) {
+        return Fail(owner, u"can't open log file");
+    }
+    const int32_t length = ManualLogLength(appState.manualLogText, kManualLogCapacity);
+    BYTE* bytes = static_cast<BYTE*>(std::malloc(static_cast<size_t>(length) + 1));
+    BOOL written = FALSE;
+    if (bytes != nullptr) {
+        EncodeManualLog(appState.manualLogText, length, bytes);
+        written = ReplaceFileWhole(appState.logWritePath, bytes, static_cast<DWORD>(length));
+    }
+    std::free(bytes);
+    return written ? TRUE : Fail(owner, u"can't write log file");
+}
+
+BOOL ReadManualLog(HWND owner) {
+    if (!ChooseLogFile(owner, appState.logReadPath, OFN_EXPLORER | OFN_FILEMUSTEXIST)) {
+        return Fail(owner, u"can't open log file");
+    }
+    HANDLE file = CreateFileW(appState.logReadPath, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return Fail(owner, u"can't read log file");
+    // A file larger than the room left is refused before anything is read or allocated.
+    const int32_t room = std::max(
+        kManualLogCapacity - 1 - ManualLogLength(appState.manualLogText, kManualLogCapacity), 0);
+    DWORD sizeHigh = 0;
+    const DWORD size = GetFileSize(file, &sizeHigh);
+    BYTE* bytes = size != INVALID_FILE_SIZE && sizeHigh == 0 && size <= static_cast<DWORD>(room)
+                      ? static_cast<BYTE*>(std::calloc(static_cast<size_t>(size) + 1, 1))
+                      : nullptr;
+    DWORD got = 0;
+    const BOOL read = bytes != nullptr && ReadFile(file, bytes, size, &got, nullptr) &&
+                      AppendManualLogBytes(appState.manualLogText, kManualLogCapacity, bytes, got);
+    CloseHandle(file);
+    std::free(bytes);
+    return read ? TRUE : Fail(owner, u"can't read log file");
+}

@@ -1,0 +1,6 @@
+// The template of the manual log's dialog (105).
+#pragma once
+
+#include "platform/resources.h"
+
+extern const DialogTemplate manualLogDialog;
