@@ -234,7 +234,7 @@ std::vector<Row> CommandRows() {
     for (auto [identifier, baud] : bauds) {
         rows.push_back(
             {identifier, "baud", 1, [] { appState.serial.baudRate = 1200; },
-             [baud](const FakeFrontEnd&) { EXPECT_EQ(appState.serial.baudRate, baud); }});
+             [baud = baud](const FakeFrontEnd&) { EXPECT_EQ(appState.serial.baudRate, baud); }});
     }
     const std::pair<int, float> zooms[] = {
         {IDM_ZOOM_X1, 1.0f}, {IDM_ZOOM_X2, 0.5f}, {IDM_ZOOM_HALF, 2.0f}};
@@ -244,7 +244,7 @@ std::vector<Row> CommandRows() {
                             appState.view.zoom = 3.0f;
                             appState.clearScreenPending = 0;
                         },
-                        [zoom](const FakeFrontEnd&) {
+                        [zoom = zoom](const FakeFrontEnd&) {
                             EXPECT_EQ(appState.view.zoom, zoom);
                             EXPECT_EQ(appState.clearScreenPending, 1);
                         }});
@@ -252,15 +252,17 @@ std::vector<Row> CommandRows() {
     const std::pair<int, int32_t> intervals[] = {
         {IDM_AUTOLOG_HIGH, 10}, {IDM_AUTOLOG_STD, 100}, {IDM_AUTOLOG_LOW, 1000}};
     for (auto [identifier, interval] : intervals) {
-        rows.push_back(
-            {identifier, "freq", 1, [] { appState.autologInterval = 7; },
-             [interval](const FakeFrontEnd&) { EXPECT_EQ(appState.autologInterval, interval); }});
+        rows.push_back({identifier, "freq", 1, [] { appState.autologInterval = 7; },
+                        [interval = interval](const FakeFrontEnd&) {
+                            EXPECT_EQ(appState.autologInterval, interval);
+                        }});
     }
     const std::pair<int, float> scales[] = {
         {IDM_SIZE_2048, 2.0f}, {IDM_SIZE_1024, 1.0f}, {IDM_SIZE_512, 0.5f}};
     for (auto [identifier, scale] : scales) {
-        rows.push_back({identifier, "size", 1, [] { appState.surfaceScale = 4.0f; },
-                        [scale](const FakeFrontEnd&) { EXPECT_EQ(appState.surfaceScale, scale); }});
+        rows.push_back(
+            {identifier, "size", 1, [] { appState.surfaceScale = 4.0f; },
+             [scale = scale](const FakeFrontEnd&) { EXPECT_EQ(appState.surfaceScale, scale); }});
     }
     const std::pair<int, int32_t> penSizes[] = {{IDM_PEN_SIZE1, 1},
                                                 {IDM_PEN_SIZE2, 2},
@@ -269,7 +271,7 @@ std::vector<Row> CommandRows() {
                                                 {IDM_PEN_SIZE5, 5}};
     for (auto [identifier, size] : penSizes) {
         rows.push_back({identifier, "pen size", 1, [] { appState.penSize = 9; },
-                        [size](const FakeFrontEnd&) { EXPECT_EQ(appState.penSize, size); }});
+                        [size = size](const FakeFrontEnd&) { EXPECT_EQ(appState.penSize, size); }});
     }
     struct Colour {
         int identifier;
@@ -292,9 +294,10 @@ std::vector<Row> CommandRows() {
     }
     const std::pair<int, float> intensities[] = {{IDM_BRIGHT, 1.0f}, {IDM_DIM, 1.5f}};
     for (auto [identifier, intensity] : intensities) {
-        rows.push_back(
-            {identifier, "intensity", 1, [] { appState.penIntensity = 3.0f; },
-             [intensity](const FakeFrontEnd&) { EXPECT_EQ(appState.penIntensity, intensity); }});
+        rows.push_back({identifier, "intensity", 1, [] { appState.penIntensity = 3.0f; },
+                        [intensity = intensity](const FakeFrontEnd&) {
+                            EXPECT_EQ(appState.penIntensity, intensity);
+                        }});
     }
     return rows;
 }
