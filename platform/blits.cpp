@@ -1,17 +1,19 @@
-// BitBlt and StretchBlt: fills and scaled copies between the screen and memory bitmaps.
+// BitBlt and StretchBlt: fills and scaled copies between the screen and memory bitmaps, 32-bit
+// or 8-bit. Copies onto an 8-bit surface take the palette entry nearest each colour.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
 #include "platform/drawing.h"
+#include "platform/palette.h"
 #include "platform/platform_state.h"
+#include "platform/raster.h"
 
 using platform::State;
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
-constexpr uint32_t kBlack = 0xFF000000u;
 constexpr uint32_t kColourBits = 0x00FFFFFFu;  // NOTSRCCOPY inverts the colour, keeps alpha
 
 struct Range {
@@ -27,23 +29,16 @@ Range Clip(int start, int length, int limit) {
     return {static_cast<int>(begin), static_cast<int>(std::max(begin, end))};
 }
 
-uint32_t* Row(const DrawingContext& dc, int row) {
-    return dc.pixels->data() + static_cast<size_t>(row) * static_cast<size_t>(dc.width);
-}
-
-void MarkDrawn(const DrawingContext& dc) {
-    if (&dc == &State().screenDc) State().screenDrawn = true;
-}
-
-void Fill(DrawingContext& dc, int x, int y, int width, int height, uint32_t colour) {
-    if (width <= 0 || height <= 0) return;
+void Fill(DrawingContext& dc, int x, int y, int width, int height, COLORREF colour) {
+    if (width <= 0 || height <= 0 || !platform::Drawable(dc)) return;
     Range columns = Clip(x, width, dc.width);
     Range rows = Clip(y, height, dc.height);
     if (columns.Empty() || rows.Empty()) return;
+    const platform::Ink ink = platform::InkFor(colour);
     for (int row = rows.begin; row < rows.end; ++row) {
-        std::fill(Row(dc, row) + columns.begin, Row(dc, row) + columns.end, colour);
+        platform::FillSpan(dc, row, columns.begin, columns.end, ink);
     }
-    MarkDrawn(dc);
+    platform::MarkDrawn(dc);
 }
 
 // Nearest neighbour by pixel centres: destination offset d in [0, length) takes source
@@ -55,14 +50,65 @@ int64_t SourceAt(int64_t start, int64_t d, int64_t sourceLength, int64_t length)
     return start + (2 * d + 1) * sourceLength / (2 * length);
 }
 
-// Source and destination rows never overlap (a copy within one surface reads a snapshot).
-void CopyRow(uint32_t* __restrict out, const uint32_t* __restrict in, size_t count, uint32_t mask) {
-    if (mask == 0) {
-        std::memcpy(out, in, count * sizeof *out);
-    } else {
-        for (size_t i = 0; i < count; ++i) out[i] = in[i] ^ mask;
+// Which destination pixels are drawn and the source pixel of each.
+struct Mapping {
+    Range rows;
+    int y, height, sourceY, sourceHeight;
+    int first;           // the first destination column drawn
+    const int32_t* map;  // the source column of each column drawn
+    size_t count;        // columns drawn
+    bool unscaled;       // consecutive source columns
+};
+
+// Copies the mapped pixels row by row, each through `convert`; a plain copy between surfaces
+// of one depth is a memcpy per row. Source and destination rows never overlap (a copy within
+// one surface reads a snapshot). Returns whether any row was drawn.
+template <typename In, typename Out, typename Convert>
+bool CopyPixels(const Mapping& m, const In* source, int sourceWidth, int sourceHeight, Out* dest,
+                int destWidth, bool plain, Convert convert) {
+    bool drawn = false;
+    for (int row = m.rows.begin; row < m.rows.end; ++row) {
+        int64_t at = SourceAt(m.sourceY, row - int64_t{m.y}, m.sourceHeight, m.height);
+        if (at < 0) continue;
+        if (at >= sourceHeight) break;
+        const In* __restrict in =
+            source + static_cast<size_t>(at) * static_cast<size_t>(sourceWidth);
+        Out* __restrict out =
+            dest + static_cast<size_t>(row) * static_cast<size_t>(destWidth) + m.first;
+        if (m.unscaled) {
+            in += m.map[0];
+            if constexpr (sizeof(In) == sizeof(Out)) {
+                if (plain) {
+                    std::memcpy(out, in, m.count * sizeof *out);
+                    drawn = true;
+                    continue;
+                }
+            }
+            for (size_t i = 0; i < m.count; ++i) out[i] = convert(in[i]);
+        } else {
+            for (size_t i = 0; i < m.count; ++i) out[i] = convert(in[m.map[i]]);
+        }
+        drawn = true;
     }
+    return drawn;
 }
+
+// 32-bit pixels onto palette indexes. Neighbouring pixels mostly share a colour, and the
+// cache answers most of the rest.
+struct ToIndex {
+    platform::PaletteCache* cache;
+    uint32_t mask;
+    uint32_t last = 0xFFFFFFFFu;  // no colour: the alpha bits never match a masked pixel
+    uint8_t lastIndex = 0;
+    uint8_t operator()(uint32_t pixel) {
+        const uint32_t colour = (pixel ^ mask) & kColourBits;
+        if (colour != last) {
+            last = colour;
+            lastIndex = platform::NearestIndex(*cache, colour);
+        }
+        return lastIndex;
+    }
+};
 
 }  // namespace
 
@@ -71,13 +117,14 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     DrawingContext* to = platform::LiveDc(dest);
     if (to == nullptr) return FALSE;
     if (rop == WHITENESS || rop == BLACKNESS) {
-        Fill(*to, x, y, width, height, rop == WHITENESS ? kWhite : kBlack);
+        Fill(*to, x, y, width, height, rop == WHITENESS ? 0xFFFFFF : 0x000000);
         return TRUE;
     }
     if (rop != SRCCOPY && rop != NOTSRCCOPY) return FALSE;
     const DrawingContext* from = platform::LiveDc(source);
     if (from == nullptr) return FALSE;
     if (width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return TRUE;
+    if (!platform::Drawable(*to)) return TRUE;
 
     // The destination columns drawn and the source column of each. The mapping never
     // decreases, so the columns whose source lies inside the source surface form one run.
@@ -97,34 +144,58 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     }
     if (sourceColumns.empty()) return TRUE;
 
-    // A copy within one surface reads from a snapshot, so no row is read after it was written.
-    const uint32_t* sourcePixels = from->pixels->data();
-    if (from->pixels == to->pixels) {
-        s.stretchSource.assign(from->pixels->begin(), from->pixels->end());
-        sourcePixels = s.stretchSource.data();
-    }
-
+    const Mapping m{Clip(y, height, to->height),
+                    y,
+                    height,
+                    sourceY,
+                    sourceHeight,
+                    first,
+                    sourceColumns.data(),
+                    sourceColumns.size(),
+                    sourceWidth == width};
     const uint32_t mask = rop == NOTSRCCOPY ? kColourBits : 0;
-    const size_t count = sourceColumns.size();
-    const int32_t* map = sourceColumns.data();
-    const bool unscaled = sourceWidth == width;  // consecutive source columns
+    const bool plain = mask == 0;
     bool drawn = false;
-    Range rows = Clip(y, height, to->height);
-    for (int row = rows.begin; row < rows.end; ++row) {
-        int64_t at = SourceAt(sourceY, row - int64_t{y}, sourceHeight, height);
-        if (at < 0) continue;
-        if (at >= from->height) break;
-        const uint32_t* in =
-            sourcePixels + static_cast<size_t>(at) * static_cast<size_t>(from->width);
-        uint32_t* out = Row(*to, row) + first;
-        if (unscaled) {
-            CopyRow(out, in + map[0], count, mask);
-        } else {
-            for (size_t i = 0; i < count; ++i) out[i] = in[map[i]] ^ mask;
+    if (from->indexes == nullptr) {
+        // A copy within one surface reads from a snapshot, so no row is read after it was
+        // written.
+        const uint32_t* in = from->pixels->data();
+        if (from->pixels == to->pixels) {
+            s.stretchSource.assign(from->pixels->begin(), from->pixels->end());
+            in = s.stretchSource.data();
         }
-        drawn = true;
+        if (to->indexes == nullptr) {
+            drawn = CopyPixels(m, in, from->width, from->height, to->pixels->data(), to->width,
+                               plain, [mask](uint32_t pixel) { return pixel ^ mask; });
+        } else {
+            drawn = CopyPixels(m, in, from->width, from->height, to->indexes->data(), to->width,
+                               false, ToIndex{&s.paletteCache, mask});
+        }
+    } else {
+        const uint8_t* in = from->indexes->data();
+        if (from->indexes == to->indexes) {
+            s.stretchSourceIndexes.assign(from->indexes->begin(), from->indexes->end());
+            in = s.stretchSourceIndexes.data();
+        }
+        if (to->indexes == nullptr) {
+            std::array<uint32_t, 256> colours;
+            for (int i = 0; i < 256; ++i) {
+                colours[i] = platform::PaletteArgb(static_cast<uint8_t>(i)) ^ mask;
+            }
+            drawn = CopyPixels(m, in, from->width, from->height, to->pixels->data(), to->width,
+                               false, [&colours](uint8_t index) { return colours[index]; });
+        } else {
+            std::array<uint8_t, 256> inverse;
+            for (int i = 0; i < 256; ++i) {
+                inverse[i] = plain ? static_cast<uint8_t>(i)
+                                   : platform::NearestIndex(s.paletteCache,
+                                                            platform::kPalette[i] ^ kColourBits);
+            }
+            drawn = CopyPixels(m, in, from->width, from->height, to->indexes->data(), to->width,
+                               plain, [&inverse](uint8_t index) { return inverse[index]; });
+        }
     }
-    if (drawn) MarkDrawn(*to);
+    if (drawn) platform::MarkDrawn(*to);
     return TRUE;
 }
 

@@ -22,7 +22,9 @@ void Hold(DrawingContext& dc, BitmapObject& bitmap) {
     // The stock bitmap may sit in any number of contexts, so it never records one.
     if (&bitmap != &State().stockBitmap) bitmap.selectedInto = &dc;
     dc.bitmap = &bitmap;
-    dc.pixels = &bitmap.pixels;
+    const bool indexed = bitmap.bitsPerPixel == 8;
+    dc.pixels = indexed ? nullptr : &bitmap.pixels;
+    dc.indexes = indexed ? &bitmap.indexes : nullptr;
     dc.width = bitmap.width;
     dc.height = bitmap.height;
 }
@@ -48,6 +50,12 @@ BOOL DeleteDC(HDC dc) {
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+    if (PenObject* pen = platform::LivePen(object); pen != nullptr) {
+        if (platform::LiveDc(dc) == nullptr) return nullptr;
+        PenObject* previous = dc->pen != nullptr ? dc->pen : &State().stockPen;
+        dc->pen = pen;
+        return previous;
+    }
     auto it = State().memoryDcs.find(dc);
     if (it == State().memoryDcs.end()) return nullptr;
     BitmapObject* bitmap = platform::LiveBitmap(object);

@@ -1,7 +1,7 @@
 // Bitmaps, drawing contexts and blits: what the map view draws with.
 //
-// Pixels are 32-bit 0xAARRGGBB in memory, row by row from the top; a COLORREF gives the same
-// colour as red + 256 * green + 65536 * blue.
+// Pixels are 32-bit 0xAARRGGBB in memory, row by row from the top, or 8-bit palette indexes in
+// bitmaps made so; a COLORREF gives the same colour as red + 256 * green + 65536 * blue.
 #pragma once
 
 #include "platform/win_types.h"
@@ -34,7 +34,8 @@ constexpr DWORD WHITENESS = 0x00FF0062;
 HDC CreateCompatibleDC(HDC reference);
 BOOL DeleteDC(HDC dc);
 // Selects a bitmap into a memory context and returns the one it held, or null when the
-// context is not a memory context or the bitmap is selected into another context.
+// context is not a memory context or the bitmap is selected into another context. A pen goes
+// into any context (the screen's too) and the pen it held comes back.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 // Fills a BITMAP record for a bitmap; returns the bytes written, sizeof(BITMAP) for a null
 // buffer, 0 on failure.
@@ -43,6 +44,16 @@ int GetObjectW(HGDIOBJ object, int size, void* buffer);
 BOOL DeleteObject(HGDIOBJ object);
 // A new bitmap with the pixels of the module's bitmap resource.
 HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name);
+// A new bitmap of 8 bits per pixel (indexes into the one fixed palette, which holds every colour
+// the program draws exactly) or 32. `bits`, when given, holds the rows from the top: palette
+// indexes with rows padded to an even byte count, or 0x00RRGGBB words. Without bits a bitmap
+// starts black. Null for other depths, planes other than 1, an empty size, or a size that the
+// bitmap memory (512 MiB for all live bitmaps together) cannot take.
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
+
+constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+// The colour of a pixel; CLR_INVALID outside the surface or for a context that is not live.
+COLORREF GetPixel(HDC dc, int x, int y);
 
 // SRCCOPY and NOTSRCCOPY copy from the source; WHITENESS and BLACKNESS fill and need none.
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,

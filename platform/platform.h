@@ -9,6 +9,7 @@
 #include "platform/message_box.h"
 #include "platform/resources.h"
 #include "platform/serial.h"
+#include "platform/shape_drawing.h"
 #include "platform/shell.h"
 #include "platform/win_types.h"
 #include "platform/windowing.h"

@@ -1,0 +1,32 @@
+// The default font of drawing contexts, through FreeType. Internal to platform/.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+struct DefaultFont;
+
+// A rendered glyph: `coverage` holds width x height values 0-255, row by row; the top-left
+// pixel lies `left` pixels right of the pen position and `top` pixels above the baseline.
+struct GlyphImage {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    int advance = 0;
+    std::vector<uint8_t> coverage;
+};
+
+// The font, loaded at its first use and kept in the platform state; null when no font file
+// could be opened.
+DefaultFont* TheDefaultFont();
+// Pixels from a line's top to its baseline, and from its top to the next line's.
+int FontAscent(const DefaultFont& font);
+int FontLineHeight(const DefaultFont& font);
+// A character's glyph, antialiased or in two levels (0 and 255) hinted for them. The reference
+// lasts until the next call.
+const GlyphImage& GlyphOf(DefaultFont& font, char32_t character, bool antialiased);
+
+}  // namespace platform
