@@ -131,6 +131,10 @@ struct AppState {
     int32_t autoColor;   // the attribute classes choose pens and widths
     int32_t labelsOn;
 
+    // Attribute table: the last pen a record's feature class selected into MapSurface, deleted
+    // once another one replaces it
+    HPEN layerClassPen;
+
     // NMEA output window: one snapshot of nmeaText and a blank per opening
     WCHAR nmeaLogText[4000];
 };

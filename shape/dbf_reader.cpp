@@ -1,0 +1,153 @@
+#include "shape/dbf_reader.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int64_t kDescriptorsStart = 32;
+constexpr int64_t kDescriptorSize = 32;
+constexpr int64_t kNameLength = 11;
+constexpr int64_t kFieldLengthAt = 16;
+
+// The field a descriptor name stands for, or null.
+AttributeField* FieldForName(const char* name, AttributeLayout* layout) {
+    static const char* const kLabelNames[] = {"NAM", "NAME", "nam", "name"};
+    for (const char* label : kLabelNames) {
+        if (std::strcmp(name, label) == 0) return &layout->labelField;
+    }
+    if (std::strcmp(name, "F_CODE_DES") == 0 || std::strcmp(name, "f_code_des") == 0) {
+        return &layout->classField;
+    }
+    if (std::strcmp(name, "RTT_DESCRI") == 0 || std::strcmp(name, "rtt_descri") == 0) {
+        return &layout->roadClassField;
+    }
+    return nullptr;
+}
+
+// Walks the descriptors in file order with the running offset of each field in its record,
+// calling `visit` with the name and the field; FALSE when a descriptor passes the end.
+template <typename Visit>
+BOOL WalkDescriptors(ByteView dbf, uint16_t headerLength, Visit visit) {
+    // The descriptors end before the header's terminator byte.
+    const int32_t fieldCount = (static_cast<int32_t>(headerLength) - 33) / 32;
+    int64_t offset = 0;
+    for (int32_t k = 0; k < fieldCount; ++k) {
+        const int64_t at = kDescriptorsStart + kDescriptorSize * k;
+        ByteView nameBytes{};
+        BYTE length = 0;
+        if (!SubView(dbf, at, kNameLength, &nameBytes) ||
+            !ReadByteAt(dbf, at + kFieldLengthAt, &length)) {
+            return FALSE;
+        }
+        char name[kNameLength + 1] = {};
+        std::memcpy(name, nameBytes.data, kNameLength);
+        visit(name, AttributeField{1, static_cast<int32_t>(offset), length});
+        offset += length;
+    }
+    return TRUE;
+}
+
+// The record's bytes, deletion flag first; FALSE for a record the file does not hold.
+BOOL RecordBytes(const AttributeLayout& layout, ByteView dbf, int32_t i, ByteView* record) {
+    return i >= 0 && i < layout.recordCount &&
+                   SubView(dbf, layout.headerLength + static_cast<int64_t>(layout.recordLength) * i,
+                           layout.recordLength, record)
+               ? TRUE
+               : FALSE;
+}
+
+BOOL CopyField(ByteView record, const AttributeField& field, int32_t limit, char* text) {
+    text[0] = 0;
+    const int32_t length = field.length < limit ? field.length : limit;
+    ByteView bytes{};
+    if (length < 0 || !SubView(record, 1 + static_cast<int64_t>(field.offset), length, &bytes)) {
+        return FALSE;
+    }
+    std::memcpy(text, bytes.data, static_cast<size_t>(length));
+    text[length] = 0;
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL LocateAttributeFields(ByteView dbf, int32_t recordCount, AttributeLayout* layout) {
+    uint32_t records = 0;
+    uint16_t headerLength = 0;
+    uint16_t recordLength = 0;
+    if (!ReadLittleUint32At(dbf, 4, &records) || !ReadLittleUint16At(dbf, 8, &headerLength) ||
+        !ReadLittleUint16At(dbf, 10, &recordLength)) {
+        return FALSE;
+    }
+    if (recordCount < 0 || records != static_cast<uint32_t>(recordCount)) return FALSE;
+    // At most 2^31 records of at most 65535 bytes: the product stays inside 64 bits.
+    if (!ViewHolds(dbf, headerLength, static_cast<int64_t>(recordLength) * recordCount)) {
+        return FALSE;
+    }
+
+    AttributeLayout found{};
+    found.headerLength = headerLength;
+    found.recordLength = recordLength;
+    found.recordCount = recordCount;
+    int64_t fieldsLength = 0;
+    int32_t fieldCount = 0;
+    const BOOL walked =
+        WalkDescriptors(dbf, headerLength, [&](const char* name, AttributeField field) {
+            if (AttributeField* role = FieldForName(name, &found)) *role = field;
+            fieldsLength = field.offset + static_cast<int64_t>(field.length);
+            ++fieldCount;
+        });
+    if (!walked) return FALSE;
+    // Every field read later lies inside the record after its deletion flag.
+    if (fieldCount > 0 && 1 + fieldsLength > recordLength) return FALSE;
+    *layout = found;
+    return TRUE;
+}
+
+BOOL ReadRecordAttributes(const AttributeLayout& layout, ByteView dbf, int32_t i,
+                          int32_t readClasses, RecordAttributes* attributes) {
+    *attributes = RecordAttributes{};
+    ByteView record{};
+    if (!RecordBytes(layout, dbf, i, &record)) return FALSE;
+    if (layout.labelField.present) {
+        CopyField(record, layout.labelField, kLabelLength, attributes->label);
+        if (LabelIsBlanked(attributes->label)) attributes->label[0] = 0;
+        for (int32_t k = 0; attributes->label[k] != 0; ++k) {
+            attributes->labelText[k] = static_cast<WCHAR>(static_cast<BYTE>(attributes->label[k]));
+        }
+    }
+    if (readClasses != 0 && layout.roadClassField.present) {
+        CopyField(record, layout.roadClassField, kClassTextLength, attributes->roadClassText);
+    }
+    if (readClasses != 0 && layout.classField.present) {
+        CopyField(record, layout.classField, kClassTextLength, attributes->classText);
+    }
+    return TRUE;
+}
+
+BOOL FindAttributeField(ByteView dbf, const char* name, AttributeField* field) {
+    uint16_t headerLength = 0;
+    if (!ReadLittleUint16At(dbf, 8, &headerLength)) return FALSE;
+    AttributeField last{};
+    WalkDescriptors(dbf, headerLength, [&](const char* found, AttributeField candidate) {
+        if (std::strcmp(found, name) == 0) last = candidate;
+    });
+    if (!last.present) return FALSE;
+    *field = last;
+    return TRUE;
+}
+
+BOOL ReadAttributeText(const AttributeLayout& layout, ByteView dbf, int32_t i,
+                       const AttributeField& field, int32_t limit, char* text) {
+    text[0] = 0;
+    ByteView record{};
+    return RecordBytes(layout, dbf, i, &record) && CopyField(record, field, limit, text) ? TRUE
+                                                                                         : FALSE;
+}
+
+BOOL LabelIsBlanked(const char* label) {
+    static const char* const kBlankingWords[] = {"UNK ", "unk ", "UNKNOWN", "unknown"};
+    for (const char* word : kBlankingWords) {
+        if (std::strstr(label, word) != nullptr) return TRUE;
+    }
+    return FALSE;
+}
