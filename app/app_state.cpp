@@ -56,6 +56,9 @@ AppState StartupAppState() {
     initial.surfaceScale = 2.0f;
     initial.autoColor = 1;
     initial.labelsOn = 1;
+
+    SetWide(initial.shapePath, u"home.shp");
+    initial.surfaceAspect = 1.0;
     return initial;
 }
 

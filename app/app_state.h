@@ -131,6 +131,11 @@ struct AppState {
     int32_t autoColor;   // the attribute classes choose pens and widths
     int32_t labelsOn;
 
+    // Shapefile loading and the generated surface
+    WCHAR shapePath[260];  // the .shp dialog's file name: offered, then confirmed
+    double surfaceAspect;  // height / width of a generated surface, from its first layer's box
+    HPEN stylePen;         // the pen of the last load, deleted when the next load replaces it
+
     // Attribute table: the last pen a record's feature class selected into MapSurface, deleted
     // once another one replaces it
     HPEN layerClassPen;

@@ -35,9 +35,9 @@ BOOL InitMainWindow(HINSTANCE instance, int showCommand) {
     }
 
     RegisterMainWindowClass(instance, appState.windowClassName);
-    HWND window = CreateWindowExW(0, appState.windowClassName, appState.windowTitle, WS_VISIBLE,
-                                  0, 0, appState.screenWidth, appState.screenHeight, nullptr,
-                                  nullptr, instance, nullptr);
+    HWND window = CreateWindowExW(0, appState.windowClassName, appState.windowTitle, WS_VISIBLE, 0,
+                                  0, appState.screenWidth, appState.screenHeight, nullptr, nullptr,
+                                  instance, nullptr);
     if (window == nullptr) return FALSE;
 
     SHFullScreen(window, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON);

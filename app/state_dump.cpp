@@ -18,12 +18,14 @@ struct Field {
     size_t capacity;  // characters, for texts
 };
 
-#define INT_FIELD(name, place) {name, FieldKind::Int, &appState.place, 0}
-#define DOUBLE_FIELD(name, place) {name, FieldKind::Double, &appState.place, 0}
+#define INT_FIELD(name, place) \
+    { name, FieldKind::Int, &appState.place, 0 }
+#define DOUBLE_FIELD(name, place) \
+    { name, FieldKind::Double, &appState.place, 0 }
 #define TEXT_FIELD(name, place) \
-    {name, FieldKind::Text, appState.place, sizeof appState.place}
+    { name, FieldKind::Text, appState.place, sizeof appState.place }
 #define WIDE_FIELD(name, place) \
-    {name, FieldKind::WideText, appState.place, sizeof appState.place / sizeof(WCHAR)}
+    { name, FieldKind::WideText, appState.place, sizeof appState.place / sizeof(WCHAR) }
 
 const Field fields[] = {
     INT_FIELD("screenWidth", screenWidth),

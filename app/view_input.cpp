@@ -11,8 +11,12 @@ void ClampViewToImage() {
     appState.view.viewCenterY = std::min(appState.view.viewCenterY, appState.imageHeight);
 }
 
-int32_t PointX(LPARAM point) { return LOWORD(static_cast<uintptr_t>(point)); }
-int32_t PointY(LPARAM point) { return HIWORD(static_cast<uintptr_t>(point)); }
+int32_t PointX(LPARAM point) {
+    return LOWORD(static_cast<uintptr_t>(point));
+}
+int32_t PointY(LPARAM point) {
+    return HIWORD(static_cast<uintptr_t>(point));
+}
 
 }  // namespace
 

@@ -13,7 +13,9 @@ struct FieldText {
     size_t size;  // bytes, terminator included
 };
 
-size_t TextLength(const char* text, size_t size) { return strnlen(text, size); }
+size_t TextLength(const char* text, size_t size) {
+    return strnlen(text, size);
+}
 
 template <size_t N>
 size_t TextLength(const char (&text)[N]) {

@@ -17,16 +17,17 @@ constexpr BYTE kLineFeed = 0x0A;
 // Galileo, BeiDou, QZSS.
 constexpr char kGgaTalkers[] = {'P', 'N', 'L', 'A', 'B', 'Q'};
 
-char HexDigit(int value) { return "0123456789ABCDEF"[value & 0x0F]; }
+char HexDigit(int value) {
+    return "0123456789ABCDEF"[value & 0x0F];
+}
 
 }  // namespace
 
-int32_t FrameSentence(const BYTE (&block)[kReceiveBlockSize],
-                      char (&sentence)[kReceiveBlockSize]) {
+int32_t FrameSentence(const BYTE (&block)[kReceiveBlockSize], char (&sentence)[kReceiveBlockSize]) {
     sentence[0] = 0;
     const void* dollar = std::memchr(block, kSentenceStart, kReceiveBlockSize);
-    int32_t start = dollar != nullptr ? static_cast<int32_t>(static_cast<const BYTE*>(dollar) - block)
-                                      : 0;
+    int32_t start =
+        dollar != nullptr ? static_cast<int32_t>(static_cast<const BYTE*>(dollar) - block) : 0;
     if (start == kReceiveBlockSize - 1) return kFrameStartAtEnd;
 
     // The end p needs p + 1 inside the block and a "*" at p - 3, so p runs from start + 3 to

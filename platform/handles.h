@@ -16,7 +16,7 @@ struct FileObject : KernelObject {
 };
 
 struct SerialPortObject : KernelObject {
-    int port = 0;  // 1 to 9
+    int port = 0;      // 1 to 9
     std::string name;  // "COM1"
     std::unique_ptr<SerialSource> source;
     DCB dcb{};

@@ -34,7 +34,9 @@ void NotifyScreenDrawn() {
     if (s.frontEnd != nullptr) s.frontEnd->ScreenUpdated();
 }
 
-void SetFrontEnd(FrontEnd* frontEnd) { State().frontEnd = frontEnd; }
+void SetFrontEnd(FrontEnd* frontEnd) {
+    State().frontEnd = frontEnd;
+}
 
 void SetScreenSize(int width, int height) {
     State().screenWidth = std::max(1, width);
@@ -67,7 +69,9 @@ using platform::State;
 
 namespace {
 
-bool SameText(LPCWSTR a, const std::u16string& b) { return a != nullptr && b == a; }
+bool SameText(LPCWSTR a, const std::u16string& b) {
+    return a != nullptr && b == a;
+}
 
 // The window whose paint is due: the first visible, invalid window with a procedure.
 HWND FirstInvalidWindow() {
@@ -92,8 +96,8 @@ WORD RegisterClassW(const WNDCLASSW* windowClass) {
     return static_cast<WORD>(s.classes.size());
 }
 
-HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU, HINSTANCE, void*) {
+HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU, HINSTANCE, void*) {
     if (className == nullptr) return nullptr;
     const WNDCLASSW* windowClass = nullptr;
     for (const auto& known : State().classes) {

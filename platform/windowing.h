@@ -64,5 +64,9 @@ HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
 
 // Resource identifiers given as numbers, as MAKEINTRESOURCE does on the device.
-inline LPCWSTR MAKEINTRESOURCEW(uintptr_t id) { return reinterpret_cast<LPCWSTR>(id); }
-inline bool IS_INTRESOURCE(LPCWSTR name) { return (reinterpret_cast<uintptr_t>(name) >> 16) == 0; }
+inline LPCWSTR MAKEINTRESOURCEW(uintptr_t id) {
+    return reinterpret_cast<LPCWSTR>(id);
+}
+inline bool IS_INTRESOURCE(LPCWSTR name) {
+    return (reinterpret_cast<uintptr_t>(name) >> 16) == 0;
+}

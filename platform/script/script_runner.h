@@ -73,7 +73,7 @@ class ScriptRunner : public platform::FrontEnd {
     struct Mapping {
         PortKind kind;
         std::shared_ptr<ScriptedPort> port;  // Bytes and File
-        std::string sourceName;                    // Source
+        std::string sourceName;              // Source
     };
     struct Box {
         std::string caption;

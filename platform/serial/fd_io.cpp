@@ -12,8 +12,8 @@ namespace {
 // Waits for `events` until the deadline: 1 ready, 0 deadline passed, -1 failed or hung up.
 int WaitFor(int fd, short events, Deadline deadline) {
     for (;;) {
-        auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline -
+                                                                 std::chrono::steady_clock::now());
         if (left.count() <= 0) return 0;
         pollfd p{fd, events, 0};
         int r = poll(&p, 1, static_cast<int>(left.count()));

@@ -8,7 +8,7 @@ namespace platform {
 namespace {
 
 constexpr const char* kDefaultSources[9] = {
-    "/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyACM0", "/dev/ttyACM1",        "/dev/ttyS0",
+    "/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyACM0",        "/dev/ttyACM1", "/dev/ttyS0",
     "/dev/ttyS1",   "/dev/rfcomm0", "gpsd:127.0.0.1:2947", "sim",
 };
 
@@ -31,6 +31,8 @@ std::unique_ptr<SerialSource> OpenSerialSource(int port) {
     return OpenSourceNamed(SerialSourceName(port));
 }
 
-void SetSerialSourceFactory(SerialSourceFactory factory) { sourceFactory = std::move(factory); }
+void SetSerialSourceFactory(SerialSourceFactory factory) {
+    sourceFactory = std::move(factory);
+}
 
 }  // namespace platform

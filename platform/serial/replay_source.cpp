@@ -18,7 +18,7 @@ using Clock = std::chrono::steady_clock;
 // The file repeated without end is the stream; its bytes arrive at the current line rate from
 // the opening on, and a read waits for the ones it asks for as a driver would.
 class ReplaySource final : public SerialSource {
-public:
+  public:
     explicit ReplaySource(std::vector<BYTE> bytes) : bytes_(std::move(bytes)) {}
 
     bool SetLine(const LineSettings& line) override {
@@ -55,7 +55,7 @@ public:
         return true;
     }
 
-private:
+  private:
     // A line at `baud` carries ns * baud / kNsBitsPerByte bytes in ns nanoseconds: ten bit
     // times per byte (start bit, eight data bits or seven and parity, stop bit).
     static constexpr uint64_t kNsBitsPerByte = 10ull * 1'000'000'000;
@@ -71,8 +71,8 @@ private:
     // The first time at which `index` bytes have arrived.
     Clock::time_point DueTime(uint64_t index) const {
         if (index <= baseIndex_) return baseTime_;
-        unsigned __int128 bits = static_cast<unsigned __int128>(index - baseIndex_) *
-                                 kNsBitsPerByte;
+        unsigned __int128 bits =
+            static_cast<unsigned __int128>(index - baseIndex_) * kNsBitsPerByte;
         auto ns = static_cast<int64_t>((bits + line_.baudRate - 1) / line_.baudRate);
         return baseTime_ + std::chrono::nanoseconds(ns);
     }

@@ -17,7 +17,7 @@ struct LineSettings {
 };
 
 class SerialSource {
-public:
+  public:
     virtual ~SerialSource() = default;
 
     // Line settings as the source applies them. Sources without a line accept any settings.
@@ -37,7 +37,7 @@ public:
     virtual bool Read(BYTE* buffer, DWORD size, DWORD* got) = 0;
     virtual bool Write(const BYTE* buffer, DWORD size, DWORD* written) = 0;
 
-protected:
+  protected:
     LineSettings line_;
 };
 

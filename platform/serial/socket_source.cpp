@@ -14,7 +14,7 @@ namespace {
 constexpr char kGpsdWatch[] = "?WATCH={\"enable\":true,\"nmea\":true,\"raw\":1}\n";
 
 class SocketSource final : public SerialSource {
-public:
+  public:
     SocketSource(int fd, bool gpsd) : fd_(fd), gpsd_(gpsd) {}
     ~SocketSource() override { close(fd_); }
 
@@ -56,7 +56,7 @@ public:
                         true);
     }
 
-private:
+  private:
     // gpsd reports in JSON lines between the NMEA ones: drops every line that starts with '{',
     // in place, and returns the count kept. The state carries across reads and purges.
     size_t Filter(BYTE* bytes, size_t count) {

@@ -34,8 +34,8 @@ bool SplitAddress(const std::string& address, const char* defaultPort, std::stri
 
 bool FinishConnect(int fd, std::chrono::steady_clock::time_point deadline) {
     for (;;) {
-        auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline -
+                                                                 std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         pollfd p{fd, POLLOUT, 0};
         int r = poll(&p, 1, static_cast<int>(left.count()));

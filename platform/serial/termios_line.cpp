@@ -38,10 +38,18 @@ LineSettings LineFromTermios(const termios& t) {
         if (speed.code == cfgetospeed(&t)) line.baudRate = speed.baud;
     }
     switch (t.c_cflag & CSIZE) {
-        case CS5: line.byteSize = 5; break;
-        case CS6: line.byteSize = 6; break;
-        case CS7: line.byteSize = 7; break;
-        default: line.byteSize = 8; break;
+        case CS5:
+            line.byteSize = 5;
+            break;
+        case CS6:
+            line.byteSize = 6;
+            break;
+        case CS7:
+            line.byteSize = 7;
+            break;
+        default:
+            line.byteSize = 8;
+            break;
     }
     line.parity = !(t.c_cflag & PARENB) ? 0 : (t.c_cflag & PARODD) ? 1 : 2;
     line.stopBits = (t.c_cflag & CSTOPB) ? 2 : 0;

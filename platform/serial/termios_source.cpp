@@ -13,7 +13,7 @@ namespace platform {
 namespace {
 
 class TermiosSource final : public SerialSource {
-public:
+  public:
     explicit TermiosSource(int fd) : fd_(fd) {}
     ~TermiosSource() override {
         ioctl(fd_, TIOCNXCL);
@@ -71,7 +71,7 @@ public:
                         false);
     }
 
-private:
+  private:
     int fd_;
 };
 

@@ -1,11 +1,12 @@
 // Start-up, the main window's dispatch and its closing poll.
+#include "app/main_window.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
 
 #include "app/app_state.h"
-#include "app/main_window.h"
 #include "platform/frontend.h"
 #include "platform/program_entry.h"
 #include "tests/unit/fake_frontend.h"
@@ -15,7 +16,7 @@ namespace {
 using testing_support::FakePortData;
 
 class MainWindow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         testing_support::ResetAll(frontEnd);
         ports[1] = std::make_shared<FakePortData>();
@@ -121,7 +122,7 @@ TEST_F(MainWindow, CtrlQThroughTheAcceleratorsEndsTheProgramWithZero) {
     platform::ResetPlatform();
     ResetAppState();
     class CtrlQ : public testing_support::FakeFrontEnd {
-    public:
+      public:
         platform::IdleAction Idle(bool paintPending) override {
             if (!sent && platform::MainWindow() != nullptr && platform::ModalDepth() == 0) {
                 sent = true;

@@ -16,7 +16,7 @@ namespace {
 using testing_support::FakePortData;
 
 class PlatformFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         testing_support::ResetAll(frontEnd);
         char pattern[] = "/tmp/platform-files-XXXXXX";
@@ -45,8 +45,8 @@ TEST_F(PlatformFiles, WriteThenReadWholeFile) {
     EXPECT_TRUE(CloseHandle(out));
     EXPECT_FALSE(CloseHandle(out));  // a stale handle is refused
 
-    HANDLE in = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            0, nullptr);
+    HANDLE in = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
     ASSERT_NE(in, INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetFileSize(in, nullptr), 7u);
     char buffer[16] = {};
@@ -79,15 +79,15 @@ TEST_F(PlatformFiles, SerialPortsOpenOnceAndCarryTheirLineRecord) {
     std::map<int, std::shared_ptr<FakePortData>> ports{{1, std::make_shared<FakePortData>()}};
     testing_support::InstallFakePorts(ports);
 
-    EXPECT_EQ(CreateFileW(u"COM2:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                          nullptr),
-              INVALID_HANDLE_VALUE);
-    HANDLE port = CreateFileW(u"COM1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                              0, nullptr);
+    EXPECT_EQ(
+        CreateFileW(u"COM2:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+        INVALID_HANDLE_VALUE);
+    HANDLE port =
+        CreateFileW(u"COM1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(port, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(CreateFileW(u"COM1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                          nullptr),
-              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(
+        CreateFileW(u"COM1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+        INVALID_HANDLE_VALUE);
 
     DCB dcb;
     std::memset(&dcb, 0, sizeof dcb);
@@ -123,9 +123,9 @@ TEST_F(PlatformFiles, SerialPortsOpenOnceAndCarryTheirLineRecord) {
     EXPECT_FALSE(PurgeComm(port, PURGE_RXCLEAR));
     EXPECT_FALSE(ReadFile(port, block, 200, &got, nullptr));
     // Closed, the port can be opened again.
-    EXPECT_NE(CreateFileW(u"com1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                          nullptr),
-              INVALID_HANDLE_VALUE);
+    EXPECT_NE(
+        CreateFileW(u"com1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+        INVALID_HANDLE_VALUE);
 }
 
 }  // namespace

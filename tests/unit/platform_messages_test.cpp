@@ -64,7 +64,7 @@ LRESULT JournalProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 class PlatformMessages : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         testing_support::ResetAll(frontEnd);
         journal.clear();
@@ -118,8 +118,8 @@ TEST_F(PlatformMessages, UpdateWindowPaintsSynchronouslyInsideTheHandler) {
     PostMessageW(window, WM_COMMAND, 10, 0);
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(RunLoop(), 3);
-    EXPECT_EQ(journal, (std::vector<std::string>{"command", "paint", "after-update", "close",
-                                                 "destroy"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"command", "paint", "after-update", "close", "destroy"}));
 }
 
 TEST_F(PlatformMessages, NoPaintIsHandedOutWhileNothingIsInvalid) {
@@ -137,8 +137,8 @@ TEST_F(PlatformMessages, AWindowThatNeverValidatesIsPaintedWheneverTheQueueIsEmp
     Create();
     frontEnd.paintsToHandOut = 5;
     RunLoop();
-    EXPECT_EQ(journal, (std::vector<std::string>{"create", "paint", "paint", "paint", "paint",
-                                                 "paint"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"create", "paint", "paint", "paint", "paint", "paint"}));
 }
 
 TEST_F(PlatformMessages, QueuedInputGoesBeforeThePendingPaint) {
@@ -153,7 +153,7 @@ TEST_F(PlatformMessages, QueuedInputGoesBeforeThePendingPaint) {
 TEST_F(PlatformMessages, PaintsContinueUnderAModalMessageBoxAndItsCloseInvalidates) {
     // The box is answered only after the front end has handed out two paints under it.
     class SlowAnswer : public FakeFrontEnd {
-    public:
+      public:
         platform::IdleAction Idle(bool paintPending) override {
             if (platform::ModalDepth() > 0) {
                 if (paintPending && paintsUnderBox < 2) {
@@ -195,7 +195,7 @@ TEST_F(PlatformMessages, ModalCloseInvalidatesAValidatedMainWindow) {
 
 TEST_F(PlatformMessages, QuitInsideAModalEndsItAndReachesTheOuterLoop) {
     class QuitUnderBox : public FakeFrontEnd {
-    public:
+      public:
         void OpenMessageBox(HWND, std::u16string_view, std::u16string_view, UINT) override {
             PostQuitMessage(9);
         }
@@ -223,8 +223,7 @@ TEST_F(PlatformMessages, FindWindowMatchesClassAndTitle) {
     EXPECT_EQ(FindWindowW(u"TEST", u"test"), window);
     EXPECT_EQ(FindWindowW(u"TEST", u"other"), nullptr);
     EXPECT_EQ(FindWindowW(u"OTHER", nullptr), nullptr);
-    EXPECT_EQ(SetForegroundWindow(
-                  reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(window) | 1)),
+    EXPECT_EQ(SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(window) | 1)),
               TRUE);
 }
 

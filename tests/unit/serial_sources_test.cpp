@@ -46,7 +46,7 @@ std::filesystem::path TempFile(const std::string& name, const std::string& conte
 // ---- the port table ----
 
 class PortTableTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (int port = 1; port <= 9; ++port) {
             const char* value = std::getenv(Name(port).c_str());
@@ -65,13 +65,13 @@ protected:
     }
     static std::string Name(int port) { return "GPS_COM" + std::to_string(port); }
 
-private:
+  private:
     std::optional<std::string> saved_[9];
 };
 
 TEST_F(PortTableTest, DefaultsAndEnvironmentOverrides) {
-    const char* defaults[] = {"/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyACM0",
-                              "/dev/ttyACM1", "/dev/ttyS0",   "/dev/ttyS1",
+    const char* defaults[] = {"/dev/ttyUSB0", "/dev/ttyUSB1",        "/dev/ttyACM0",
+                              "/dev/ttyACM1", "/dev/ttyS0",          "/dev/ttyS1",
                               "/dev/rfcomm0", "gpsd:127.0.0.1:2947", "sim"};
     for (int port = 1; port <= 9; ++port) EXPECT_EQ(SerialSourceName(port), defaults[port - 1]);
 
@@ -86,7 +86,7 @@ TEST_F(PortTableTest, DefaultsAndEnvironmentOverrides) {
 
 // A source that only says it is the factory's.
 class MarkedSource final : public SerialSource {
-public:
+  public:
     void Purge() override {}
     bool Read(BYTE*, DWORD, DWORD* got) override {
         *got = 0;
@@ -153,7 +153,7 @@ TEST(SourceNameTest, TextsThatCannotOpen) {
 // ---- serial devices, on a pseudo-terminal ----
 
 class PtyTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char name[128];
         int slave = -1;
@@ -291,7 +291,7 @@ TEST_F(PtyTest, DeviceOpensOnlyOnce) {
 // ---- TCP and gpsd, on a loopback listener ----
 
 class Listener {
-public:
+  public:
     Listener() {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
@@ -335,7 +335,7 @@ public:
         peer_ = -1;
     }
 
-private:
+  private:
     int fd_ = -1;
     int peer_ = -1;
     std::string address_;
@@ -375,7 +375,8 @@ TEST(GpsdSourceTest, AsksForRawNmeaAndDropsJsonLines) {
     EXPECT_EQ(server.Receive(watch.size()), watch);
 
     const std::string gga = "$GPGGA,063000.000,1259.0700,N,08013.5600,E,1,08,0.9,12.0,M,,*61\r\n";
-    const std::string rmc = "$GPRMC,063000.000,A,1259.0700,N,08013.5600,E,0.0,45.3,150324,,,A*59\r\n";
+    const std::string rmc =
+        "$GPRMC,063000.000,A,1259.0700,N,08013.5600,E,0.0,45.3,150324,,,A*59\r\n";
     server.Send("{\"class\":\"VERSION\",\"release\":\"3.25\"}\r\n" + gga +
                 "{\"class\":\"DEVICES\",\"devices\":[]}\r\n" + rmc);
     EXPECT_EQ(ReadText(*source, static_cast<DWORD>(gga.size() + rmc.size())), gga + rmc);
