@@ -1,0 +1,166 @@
+#include "platform/qt/qt_frontend.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTimer>
+
+#include "platform/qt/menu_bar_widget.h"
+#include "platform/qt/modal_widgets.h"
+#include "platform/qt/screen_widget.h"
+
+namespace qtfront {
+namespace {
+
+// A display frame: synthetic paints come no closer together than this.
+constexpr std::chrono::milliseconds kFrame{16};
+
+}  // namespace
+
+QSize ChosenScreenSize() {
+    static const QRegularExpression pattern("^([0-9]{1,5})x([0-9]{1,5})$");
+    QRegularExpressionMatch match = pattern.match(qEnvironmentVariable("VELA5_SCREEN"));
+    if (match.hasMatch()) {
+        QSize size(match.captured(1).toInt(), match.captured(2).toInt());
+        if (size.width() > 0 && size.height() > 0) return size;
+    }
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry().size() : QSize(240, 320);
+}
+
+QtFrontEnd::QtFrontEnd(QSize screenSize)
+    : window_(std::make_unique<ScreenWidget>(*this, screenSize)) {
+    // The executable's name: the edition's.
+    window_->setWindowTitle(QCoreApplication::applicationName());
+    menuBar_ = new MenuBarWidget(*this, window_.get());
+    window_->SetMenuBar(menuBar_);
+}
+
+QtFrontEnd::~QtFrontEnd() {
+    if (window_ != nullptr) window_->hide();
+    platform::SetFrontEnd(nullptr);
+}
+
+void QtFrontEnd::Start() {
+    platform::SetFrontEnd(this);
+    window_->show();
+}
+
+QWidget* QtFrontEnd::Window() const {
+    return window_.get();
+}
+QWidget* QtFrontEnd::MenuBar() const {
+    return menuBar_;
+}
+
+platform::IdleAction QtFrontEnd::Idle(bool paintPending) {
+    CloseEndedModals();
+    delivered_ = false;
+    // Input that is already there goes first, a due paint does not wait for more.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (delivered_) return platform::IdleAction::Continue;
+
+    auto now = std::chrono::steady_clock::now();
+    if (paintPending && now - lastPaint_ >= kFrame) {
+        lastPaint_ = now;
+        return platform::IdleAction::Paint;
+    }
+    // Wait for the person; while a paint waits, no longer than until its frame is due.
+    QTimer frameDue;
+    if (paintPending) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(lastPaint_ + kFrame - now);
+        frameDue.setSingleShot(true);
+        frameDue.setTimerType(Qt::PreciseTimer);
+        frameDue.start(left);
+    }
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (delivered_ || !paintPending) return platform::IdleAction::Continue;
+    if (std::chrono::steady_clock::now() - lastPaint_ < kFrame) {
+        return platform::IdleAction::Continue;
+    }
+    lastPaint_ = std::chrono::steady_clock::now();
+    return platform::IdleAction::Paint;
+}
+
+void QtFrontEnd::CloseEndedModals() {
+    // A modal loop can end without its window's answer (a quit inside it): its window goes.
+    int depth = platform::ModalDepth();
+    while (!modals_.empty() && static_cast<int>(modals_.size()) > depth) {
+        QPointer<QWidget> widget = modals_.back();
+        modals_.pop_back();
+        if (widget == nullptr || !widget->isVisible()) continue;
+        widget->setProperty(kClosedByProgram, true);
+        widget->close();
+    }
+}
+
+QWidget* QtFrontEnd::ModalParent() const {
+    for (auto it = modals_.rbegin(); it != modals_.rend(); ++it) {
+        if (*it != nullptr && (*it)->isVisible()) return *it;
+    }
+    return window_.get();
+}
+
+void QtFrontEnd::OpenMessageBox(HWND, std::u16string_view text, std::u16string_view caption,
+                                UINT type) {
+    CloseEndedModals();
+    QWidget* parent = ModalParent();
+    modals_.push_back(ShowMessageBox(*this, parent, text, caption, type));
+}
+
+void QtFrontEnd::OpenFileDialog(const platform::FileDialogRequest& request) {
+    CloseEndedModals();
+    QWidget* parent = ModalParent();
+    modals_.push_back(ShowFileDialog(*this, parent, request));
+}
+
+void QtFrontEnd::OpenDialog(HWND dialog, const DialogTemplate& dialogTemplate) {
+    CloseEndedModals();
+    QWidget* parent = ModalParent();
+    QDialog* shown = ShowTemplateDialog(*this, parent, window_->mapToGlobal(QPoint(0, 0)), dialog,
+                                        dialogTemplate);
+    modals_.push_back(shown);
+    dialogs_[dialog] = shown;
+}
+
+void QtFrontEnd::DialogTextChanged(HWND dialog, int control) {
+    auto it = dialogs_.find(dialog);
+    if (it != dialogs_.end() && it->second != nullptr)
+        RefreshDialogControl(*it->second, dialog, control);
+}
+
+void QtFrontEnd::CloseDialog(HWND dialog, const DialogTemplate&, int) {
+    auto it = dialogs_.find(dialog);
+    if (it == dialogs_.end()) return;
+    QPointer<QDialog> shown = it->second;
+    dialogs_.erase(it);
+    modals_.erase(std::remove(modals_.begin(), modals_.end(), QPointer<QWidget>(shown.data())),
+                  modals_.end());
+    if (shown != nullptr) {
+        shown->hide();
+        shown->deleteLater();
+    }
+}
+
+void QtFrontEnd::ScreenUpdated() {
+    window_->update();
+}
+
+void QtFrontEnd::ShellChanged() {
+    const platform::ShellState& shell = platform::Shell();
+    menuBar_->Follow(shell);
+    // The task bar hidden is the window in full screen; shown, the window leaves it.
+    if (window_->isVisible() && window_->isFullScreen() == shell.taskBarVisible) {
+        if (shell.taskBarVisible) {
+            window_->showNormal();
+        } else {
+            window_->showFullScreen();
+        }
+    }
+}
+
+}  // namespace qtfront

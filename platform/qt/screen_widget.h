@@ -1,0 +1,42 @@
+// The top-level window: the screen surface at 1:1, with the stylus, the keys and closing
+// turned into the main window's messages.
+#pragma once
+
+#include <QWidget>
+
+#include "platform/win_types.h"
+
+namespace qtfront {
+
+class QtFrontEnd;
+class MenuBarWidget;
+
+// The virtual-key code of a Qt key, or 0 for a key the program has no code for.
+UINT VirtualKeyOf(int qtKey);
+// MOD_* flags of Qt's keyboard modifiers.
+DWORD KeyModifiersOf(Qt::KeyboardModifiers modifiers);
+
+class ScreenWidget : public QWidget {
+  public:
+    ScreenWidget(QtFrontEnd& owner, QSize size);
+
+    void SetMenuBar(MenuBarWidget* menuBar) { menuBar_ = menuBar; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void PostStylus(UINT message, QPoint at);
+
+    QtFrontEnd& owner_;
+    MenuBarWidget* menuBar_ = nullptr;
+    bool stylusDown_ = false;
+};
+
+}  // namespace qtfront
