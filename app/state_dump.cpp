@@ -89,6 +89,8 @@ const Field fields[] = {
     {"surfaceScale", FieldKind::Float, &appState.surfaceScale, 0},
     INT_FIELD("autoColor", autoColor),
     INT_FIELD("labelsOn", labelsOn),
+    WIDE_FIELD("shapePath", shapePath),
+    DOUBLE_FIELD("surfaceAspect", surfaceAspect),
     WIDE_FIELD("nmeaLogText", nmeaLogText),
 };
 

@@ -2,11 +2,18 @@
 
 #include "app/app_state.h"
 #include "app/map_surface.h"
+#include "shape/generated_surface.h"
 
 BOOL ClearMap(HWND) {
     if (appState.generatedMap != 0) {
-        // A generated map is restored from its backup image; that copy comes with the
-        // generated drawing surface. Until then it keeps what was drawn on it.
+        // The backup holds every layer of the loads that went through all their records;
+        // without one the surface keeps what was drawn on it.
+        int32_t width = 0;
+        int32_t height = 0;
+        if (appState.backupSurfaceDc != nullptr && GeneratedSurfaceSize(&width, &height)) {
+            BitBlt(appState.mapSurfaceDc, 0, 0, width, height, appState.backupSurfaceDc, 0, 0,
+                   SRCCOPY);
+        }
         return TRUE;
     }
 

@@ -16,61 +16,11 @@
 #include "platform/platform_state.h"
 #include "shape/layer_classes.h"
 #include "shape/record_attributes.h"
+#include "tests/unit/shape_fixtures.h"
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
-
-struct Field {
-    std::string name;
-    int length;
-};
-
-// A dBASE file as a writer lays it out: the 32-byte header, one descriptor per field, the
-// header terminator, the records (deletion flag, then each value padded with blanks), the EOF
-// mark.
-Bytes BuildDbf(const std::vector<Field>& fields,
-               const std::vector<std::vector<std::string>>& rows) {
-    const int headerLength = 32 + 32 * static_cast<int>(fields.size()) + 1;
-    int recordLength = 1;
-    for (const Field& f : fields) recordLength += f.length;
-    Bytes b(headerLength, 0);
-    b[0] = 3;
-    const auto count = static_cast<uint32_t>(rows.size());
-    for (int k = 0; k < 4; ++k) b[4 + k] = static_cast<BYTE>(count >> (8 * k));
-    b[8] = static_cast<BYTE>(headerLength);
-    b[9] = static_cast<BYTE>(headerLength >> 8);
-    b[10] = static_cast<BYTE>(recordLength);
-    b[11] = static_cast<BYTE>(recordLength >> 8);
-    for (size_t k = 0; k < fields.size(); ++k) {
-        std::memcpy(&b[32 + 32 * k], fields[k].name.data(),
-                    std::min<size_t>(11, fields[k].name.size()));
-        b[32 + 32 * k + 11] = 'C';
-        b[32 + 32 * k + 16] = static_cast<BYTE>(fields[k].length);
-    }
-    b[headerLength - 1] = 0x0D;
-    for (const auto& row : rows) {
-        b.push_back(' ');
-        for (size_t k = 0; k < fields.size(); ++k) {
-            std::string value = k < row.size() ? row[k] : "";
-            value.resize(fields[k].length, ' ');
-            b.insert(b.end(), value.begin(), value.end());
-        }
-    }
-    b.push_back(0x1A);
-    return b;
-}
-
-// The bytes in an allocation of exactly their size: a read past the end is a heap overflow
-// under AddressSanitizer.
-struct ExactBuffer {
-    explicit ExactBuffer(const Bytes& b) : data(new BYTE[b.size() ? b.size() : 1]) {
-        std::copy(b.begin(), b.end(), data.get());
-        view = {data.get(), static_cast<int64_t>(b.size())};
-    }
-    std::unique_ptr<BYTE[]> data;
-    ByteView view;
-};
+using namespace shape_fixtures;
 
 struct Placed {
     int32_t present;

@@ -1,0 +1,61 @@
+#include "shape/shape_set_loader.h"
+
+#include "app/app_state.h"
+#include "shape/dbf_reader.h"
+#include "shape/generated_surface.h"
+#include "shape/record_attributes.h"
+#include "shape/shape_rasteriser.h"
+#include "shape/shape_reader.h"
+#include "shape/shape_set_files.h"
+#include "shape/shape_style.h"
+
+namespace {
+
+// Ends a failed load: the message of `status`, none for kShapeReadOk, then the buffers freed.
+BOOL Refuse(HWND owner, int32_t status, ShapeSetFiles* files) {
+    const ShapeFailureText failure = ShapeReadFailureText(status);
+    if (failure.text != nullptr) MessageBoxW(owner, failure.text, failure.caption, MB_OK);
+    ReleaseShapeSetFiles(files);
+    return FALSE;
+}
+
+}  // namespace
+
+BOOL LoadShapeSet(HWND owner, LPCWSTR path) {
+    ShapeSetFiles files;
+    if (!ReadShapeSetFiles(path, &files)) return FALSE;
+    ShapeIndex index{};
+    int32_t status = ReadShapeIndex(files.shp, files.shx, &index);
+    if (status != kShapeReadOk) return Refuse(owner, status, &files);
+
+    // A loaded map keeps its calibration; only a first layer sizes and calibrates a surface,
+    // and a box without width or height gives neither.
+    if (appState.mapLoaded == 0) {
+        if (!ShapeBoxUsable(index) || !CreateMapSurface(owner, index)) {
+            return Refuse(owner, kShapeReadOk, &files);
+        }
+    }
+
+    AttributeLayout layout{};
+    if (!LocateAttributeFields(files.dbf, index.recordCount, &layout)) {
+        MessageBoxW(owner, kDbfMismatchText, u"Shape file", MB_OK);
+        return Refuse(owner, kShapeReadOk, &files);
+    }
+
+    MakeStylePen();
+    ShapeWalk walk{};
+    StartShapeWalk(files.shp, files.shx, index, &walk);
+    ShapeRecord record{};
+    RecordAttributes attributes{};
+    while ((status = NextShapeRecord(&walk, &record)) == kShapeReadOk) {
+        // LocateAttributeFields has checked that the file holds every record.
+        ApplyRecordAttributes(layout, files.dbf, record.index, &attributes);
+        DrawShapeRecord(record, attributes.labelText, layout.labelField.present);
+    }
+    // A walk that stopped part-way keeps its records on the surface but out of the backup.
+    if (status != kShapeWalkDone) return Refuse(owner, status, &files);
+
+    SaveBackupImage();
+    ReleaseShapeSetFiles(&files);
+    return TRUE;
+}
