@@ -368,7 +368,10 @@ class OgrShapefileTest : public testing::Test {
         if (std::system("ogr2ogr --version >/dev/null 2>&1") != 0) {
             GTEST_SKIP() << "GDAL's ogr2ogr is not installed";
         }
-        folder = std::filesystem::path(TEST_BINARY_DIR) / "shape_reader_ogr";
+        // One folder per test: ctest runs the tests of this suite side by side.
+        folder = std::filesystem::path(TEST_BINARY_DIR) /
+                 (std::string("shape_reader_ogr_") +
+                  testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
     }
