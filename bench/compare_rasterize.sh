@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Times one LoadShapeSet of a million-vertex polyline set onto a fresh 2048 x 1024 generated
+# surface, with the start-up pen size 2 and with 1-pixel lines, beside gdal_rasterize burning the same set into a raster of the same size, and
+# reports the peak memory of the load.
+#
+# usage: bench/compare_rasterize.sh [BUILD_DIR] [REPETITIONS]
+#   BUILD_DIR    a Release build with the benchmarks (default: build-bench beside bench/)
+#   REPETITIONS  runs of each side (default 7)
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$here/../build-bench}
+reps=${2:-7}
+command -v gdal_rasterize >/dev/null || { echo "gdal_rasterize is not installed (gdal-bin)" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+python3 "$here/make_polyline_set.py" "$work/polylines"
+# One short line in the same box: what a gdal_rasterize run costs before any vertex.
+python3 "$here/make_polyline_set.py" "$work/tiny" 1 2 >/dev/null
+ninja -C "$build" benchmarks >/dev/null
+bench="$build/bench/benchmarks"
+
+VELA5_SHAPES_SET="$work/polylines.shp" "$bench" --benchmark_filter='^BM_LoadShapeSet' \
+    --benchmark_repetitions="$reps" --benchmark_out="$work/ours.json" \
+    --benchmark_out_format=json >/dev/null
+
+# Peak resident memory of one load, and of the same process whose load finds no set.
+VELA5_SHAPES_SET="$work/polylines.shp" /usr/bin/time -f %M -o "$work/rss_load" \
+    "$bench" --benchmark_filter='^BM_LoadShapeSet/pen:2' --benchmark_min_time=0 >/dev/null
+VELA5_SHAPES_SET="$work/absent.shp" /usr/bin/time -f %M -o "$work/rss_none" \
+    "$bench" --benchmark_filter='^BM_LoadShapeSet/pen:2' --benchmark_min_time=0 >/dev/null 2>&1 || true
+/usr/bin/time -f %M -o "$work/rss_gdal" gdal_rasterize -q -burn 255 -ot Byte -ts 2048 1024 \
+    -te 80 13 80.5 13.25 -of GTiff "$work/polylines.shp" "$work/rss.tif"
+
+python3 - "$work" "$reps" <<'EOF'
+import json, os, statistics, subprocess, sys, time
+
+work, reps = sys.argv[1], int(sys.argv[2])
+
+def gdal(name):
+    out = os.path.join(work, name + ".tif")
+    times = []
+    for _ in range(reps):
+        if os.path.exists(out):
+            os.remove(out)
+        start = time.perf_counter()
+        subprocess.run(["gdal_rasterize", "-q", "-burn", "255", "-ot", "Byte",
+                        "-ts", "2048", "1024", "-te", "80", "13", "80.5", "13.25",
+                        "-of", "GTiff", os.path.join(work, name + ".shp"), out], check=True)
+        times.append((time.perf_counter() - start) * 1000.0)
+    return times
+
+with open(os.path.join(work, "ours.json")) as f:
+    runs = json.load(f)["benchmarks"]
+def ours(pen):
+    return [r["real_time"] for r in runs
+            if r.get("run_type") == "iteration" and r["name"].startswith(f"BM_LoadShapeSet/pen:{pen}/")]
+theirs = gdal("polylines")
+startup = gdal("tiny")
+def rss(name):
+    with open(os.path.join(work, name)) as f:
+        return int(f.read().split()[-1])
+
+size = sum(os.path.getsize(os.path.join(work, "polylines." + e)) for e in ("shp", "shx", "dbf"))
+t, s = statistics.median(theirs), statistics.median(startup)
+print(f"set: 10000 polylines x 100 vertices, {size} bytes (.shp+.shx+.dbf), 2048 x 1024, {reps} runs each")
+print(f"gdal_rasterize            median {t:8.1f} ms  min {min(theirs):8.1f} ms  (whole process)")
+print(f"gdal_rasterize, 1 line    median {s:8.1f} ms  min {min(startup):8.1f} ms  (its start-up)")
+for pen in (2, 1):
+    times = ours(pen)
+    o = statistics.median(times)
+    print(f"LoadShapeSet, pen {pen}       median {o:8.1f} ms  min {min(times):8.1f} ms")
+    print(f"  ratio gdal_rasterize / LoadShapeSet: {t / o:.2f} (medians),"
+          f" {(t - s) / o:.2f} without gdal's start-up (above 1: we are faster)")
+print(f"peak RSS, load:        {rss('rss_load')} KB")
+print(f"peak RSS, no set:      {rss('rss_none')} KB")
+print(f"load's own peak:       {rss('rss_load') - rss('rss_none')} KB"
+      f" (surface + backup {2 * 2048 * 1024 // 1024} KB, set files {size // 1024} KB)")
+print(f"peak RSS, gdal_rasterize: {rss('rss_gdal')} KB")
+EOF

@@ -1,0 +1,73 @@
+// One shapefile load onto a fresh 2048-wide generated surface: the set read, checked, drawn
+// record by record and copied to the backup, with the pen size of the argument (2 is the
+// start-up size, 1 draws the one-pixel lines gdal_rasterize burns). The set is the one named by
+// VELA5_SHAPES_SET (a .shp path, as bench/make_polyline_set.py writes it);
+// bench/compare_rasterize.sh runs this beside gdal_rasterize.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "platform/frontend.h"
+#include "platform/platform.h"
+#include "platform/program_entry.h"
+#include "platform/text_encoding.h"
+#include "shape/shape_set_loader.h"
+
+namespace {
+
+// Closes every modal window (the start-up warning, the load's message) at once.
+class ShapesFrontEnd : public platform::FrontEnd {
+  public:
+    platform::IdleAction Idle(bool paintPending) override {
+        if (platform::ModalDepth() > 0) {
+            platform::CloseModal(IDOK);
+            return platform::IdleAction::Continue;
+        }
+        return paintPending ? platform::IdleAction::Paint : platform::IdleAction::Continue;
+    }
+    void OpenMessageBox(HWND, std::u16string_view, std::u16string_view, UINT) override {}
+};
+
+// A main window with no map loaded, the 2048-wide surface size and pen size `penSize` chosen.
+void StartWithoutMap(ShapesFrontEnd& frontEnd, int32_t penSize) {
+    platform::ResetPlatform();
+    ResetAppState();
+    platform::SetFrontEnd(&frontEnd);
+    platform::SetScreenSize(240, 320);
+    InitMainWindow(&editionResources, SW_SHOW);
+    appState.surfaceScale = 2.0f;
+    appState.penSize = penSize;
+}
+
+void BM_LoadShapeSet(benchmark::State& state) {
+    const char* set = std::getenv("VELA5_SHAPES_SET");
+    if (set == nullptr) {
+        state.SkipWithError("VELA5_SHAPES_SET names no .shp file");
+        return;
+    }
+    const std::u16string path = platform::FromUtf8(set);
+    ShapesFrontEnd frontEnd;
+    for (auto _ : state) {
+        state.PauseTiming();
+        StartWithoutMap(frontEnd, static_cast<int32_t>(state.range(0)));
+        state.ResumeTiming();
+        if (!LoadShapeSet(appState.mainWindow, path.c_str())) {
+            state.SkipWithError("the set was not loaded");
+            break;
+        }
+        benchmark::ClobberMemory();
+    }
+    platform::ResetPlatform();
+}
+BENCHMARK(BM_LoadShapeSet)
+    ->ArgName("pen")
+    ->Arg(2)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
