@@ -81,11 +81,11 @@ void DrawLines(benchmark::State& state, const std::vector<Segment>& segments) {
 void BM_PolylineAcrossSurface(benchmark::State& state) {
     DrawLines(state, Fan());
 }
-BENCHMARK(BM_PolylineAcrossSurface)->ArgName("width")->Arg(1)->Arg(5);
+BENCHMARK(BM_PolylineAcrossSurface)->ArgName("width")->Arg(1)->Arg(2)->Arg(5);
 
 void BM_PolylineShortSegments(benchmark::State& state) {
     DrawLines(state, Short());
 }
-BENCHMARK(BM_PolylineShortSegments)->ArgName("width")->Arg(1)->Arg(5);
+BENCHMARK(BM_PolylineShortSegments)->ArgName("width")->Arg(1)->Arg(2)->Arg(5);
 
 }  // namespace

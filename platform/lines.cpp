@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "platform/raster.h"
 #include "platform/shape_drawing.h"
@@ -117,9 +118,54 @@ bool PlotRun(Pixel* pixels, int width, int height, const Run& run, int64_t begin
     return drawn;
 }
 
-// The rows of a pen's footprint, kept from the last width asked for.
-const std::vector<platform::PenRow>& Footprint(int width) {
-    platform::PlatformState& s = State();
+// A pen of width 1 to 3 has a square footprint, rows and columns -(side / 2) to (side - 1) / 2
+// from the centre (see Footprint). Stamping it on each step covers exactly what the row merge
+// of DrawWideLineByRows fills, since the squares of neighbouring steps touch on every row, and
+// spares the merge's set-up, which dominates the short segments of dense layers.
+template <int Side, typename Pixel>
+bool StampSquares(Pixel* pixels, int width, int height, const Run& run, int64_t begin, int64_t end,
+                  Pixel value) {
+    constexpr int64_t kLow = -(Side / 2), kHigh = (Side - 1) / 2;
+    MinorWalk walk(run, static_cast<uint64_t>(begin));
+    bool drawn = false;
+    for (int64_t step = begin; step <= end; ++step, walk.Next()) {
+        const int64_t major = run.major0 + run.majorSign * step;
+        const int64_t minor = MinorAt(run, walk);
+        const int64_t x = run.xMajor ? major : minor;
+        const int64_t y = run.xMajor ? minor : major;
+        if (x + kLow >= 0 && x + kHigh < width && y + kLow >= 0 && y + kHigh < height) {
+            Pixel* at = pixels + (y + kLow) * width + (x + kLow);
+            for (int row = 0; row < Side; ++row, at += width) {
+                for (int column = 0; column < Side; ++column) at[column] = value;
+            }
+            drawn = true;
+            continue;
+        }
+        const int64_t left = std::max<int64_t>(x + kLow, 0);
+        const int64_t right = std::min<int64_t>(x + kHigh, width - 1);
+        const int64_t top = std::max<int64_t>(y + kLow, 0);
+        const int64_t bottom = std::min<int64_t>(y + kHigh, height - 1);
+        for (int64_t row = top; row <= bottom; ++row) {
+            for (int64_t column = left; column <= right; ++column) {
+                pixels[row * width + column] = value;
+                drawn = true;
+            }
+        }
+    }
+    return drawn;
+}
+
+template <int Side>
+bool StampSquares(DrawingContext& dc, const Run& run, int64_t begin, int64_t end, Ink ink) {
+    if (dc.indexes != nullptr) {
+        return StampSquares<Side>(dc.indexes->data(), dc.width, dc.height, run, begin, end,
+                                  ink.index);
+    }
+    return StampSquares<Side>(dc.pixels->data(), dc.width, dc.height, run, begin, end, ink.argb);
+}
+
+// The rows of a pen's footprint, kept in `s` from the last width asked for.
+const std::vector<platform::PenRow>& Footprint(platform::PlatformState& s, int width) {
     if (s.penFootprintWidth == width) return s.penFootprint;
     s.penFootprint.clear();
     const int64_t squared = int64_t{width} * width;
@@ -160,7 +206,23 @@ bool DrawThinLine(DrawingContext& dc, POINT from, POINT to, Ink ink) {
 }
 
 bool DrawWideLine(DrawingContext& dc, POINT from, POINT to, int width, Ink ink) {
-    const std::vector<PenRow>& footprint = Footprint(width);
+    if (width < 1 || width > 3) return DrawWideLineByRows(dc, from, to, width, ink);
+    const Run run = RunOf(from, to);
+    const int64_t reach = width / 2 + 1;
+    const int64_t majorLimit = run.xMajor ? dc.width : dc.height;
+    int64_t begin = 0, end = 0;
+    if (!StepsWithin(run, 0, static_cast<int64_t>(run.majorLength), -reach, majorLimit - 1 + reach,
+                     begin, end)) {
+        return false;
+    }
+    if (width == 1) return StampSquares<1>(dc, run, begin, end, ink);
+    if (width == 2) return StampSquares<2>(dc, run, begin, end, ink);
+    return StampSquares<3>(dc, run, begin, end, ink);
+}
+
+bool DrawWideLineByRows(DrawingContext& dc, POINT from, POINT to, int width, Ink ink) {
+    PlatformState& s = State();
+    const std::vector<PenRow>& footprint = Footprint(s, width);
     const int64_t reach = width / 2 + 1;  // no footprint pixel lies farther from its centre
     const Run run = RunOf(from, to);
     const int64_t majorLimit = run.xMajor ? dc.width : dc.height;
@@ -172,7 +234,6 @@ bool DrawWideLine(DrawingContext& dc, POINT from, POINT to, int width, Ink ink) 
 
     // First the leftmost and rightmost pixel of the thin run on each row that a footprint can
     // carry onto the surface: rows -reach to height - 1 + reach, stored from index 0.
-    PlatformState& s = State();
     const size_t rows = static_cast<size_t>(dc.height + 2 * reach);
     if (s.spanLeft.size() < rows) {
         s.spanLeft.resize(rows);
@@ -211,6 +272,8 @@ bool DrawWideLine(DrawingContext& dc, POINT from, POINT to, int width, Ink ink) 
     const int64_t top = std::max<int64_t>(runTop + footprint.front().dy, 0);
     const int64_t bottom = std::min<int64_t>(runBottom + footprint.back().dy, dc.height - 1);
     bool drawn = false;
+    uint8_t* const indexes = dc.indexes != nullptr ? dc.indexes->data() : nullptr;
+    uint32_t* const pixels = dc.pixels != nullptr ? dc.pixels->data() : nullptr;
     for (int64_t row = top; row <= bottom; ++row) {
         int64_t left = INT64_MAX, right = INT64_MIN;
         for (const PenRow& pen : footprint) {
@@ -222,7 +285,14 @@ bool DrawWideLine(DrawingContext& dc, POINT from, POINT to, int width, Ink ink) 
         left = std::max<int64_t>(left, 0);
         right = std::min<int64_t>(right, dc.width - 1);
         if (left > right) continue;
-        FillSpan(dc, row, left, right + 1, ink);
+        // Already clipped, so straight into the row rather than through FillSpan.
+        const int64_t at = row * dc.width + left;
+        const auto count = static_cast<size_t>(right - left + 1);
+        if (indexes != nullptr) {
+            std::memset(indexes + at, ink.index, count);
+        } else {
+            std::fill_n(pixels + at, count, ink.argb);
+        }
         drawn = true;
     }
     return drawn;

@@ -34,5 +34,9 @@ inline const PenObject& SelectedPen(const DrawingContext& dc) {
 bool DrawThinLine(DrawingContext& dc, POINT from, POINT to, Ink ink);
 // The line of a wider pen: its footprint on every pixel of the thin line, both ends included.
 bool DrawWideLine(DrawingContext& dc, POINT from, POINT to, int width, Ink ink);
+// The same line by the general route for any footprint: the thin run's extent on each row,
+// merged row by row through the footprint's rows into one span per surface row. DrawWideLine
+// takes a shorter route for the narrow pens, which must draw exactly these pixels.
+bool DrawWideLineByRows(DrawingContext& dc, POINT from, POINT to, int width, Ink ink);
 
 }  // namespace platform

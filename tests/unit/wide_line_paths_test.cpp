@@ -1,0 +1,128 @@
+// DrawWideLine's short route for narrow pens against the general row merge, pixel for pixel,
+// on 8-bit and 32-bit surfaces.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/frontend.h"
+#include "platform/platform.h"
+#include "platform/platform_state.h"
+#include "platform/raster.h"
+
+namespace {
+
+constexpr int kWidth = 61;
+constexpr int kHeight = 43;
+
+struct Segment {
+    POINT from, to;
+};
+
+// Random segments with ends inside, near and beyond every edge, in all directions, plus the
+// cases that random ends seldom hit: dots, axis-parallel and diagonal lines, far ends.
+std::vector<Segment> Segments() {
+    std::vector<Segment> segments = {
+        {{10, 10}, {10, 10}},
+        {{0, 0}, {0, 0}},
+        {{-1, 5}, {-1, 5}},
+        {{60, 42}, {60, 42}},
+        {{3, 7}, {50, 7}},
+        {{50, 8}, {3, 8}},
+        {{9, 2}, {9, 40}},
+        {{9, 40}, {9, 2}},
+        {{0, 0}, {42, 42}},
+        {{42, 0}, {0, 42}},
+        {{-5, -5}, {70, 70}},
+        {{-1, -1}, {kWidth, -1}},
+        {{-2, 0}, {-2, 42}},
+        {{kWidth, 3}, {kWidth, 40}},
+        {{-100000, 20}, {100000, 21}},
+        {{30, -2000000000}, {31, 2000000000}},
+        {{-2000000000, -2000000000}, {2000000000, 2000000000}},
+    };
+    std::mt19937 random(20261222);
+    std::uniform_int_distribution<int> near(-6, kWidth + 6);
+    std::uniform_int_distribution<int> offset(-12, 12);
+    for (int i = 0; i < 4000; ++i) {
+        const POINT from{near(random), near(random) * kHeight / kWidth};
+        // Short segments like a road layer's, and long ones reaching past the edges.
+        const int scale = i % 4 == 0 ? 8 : 1;
+        segments.push_back(
+            {from, {from.x + offset(random) * scale, from.y + offset(random) * scale}});
+    }
+    return segments;
+}
+
+struct Surfaces {
+    DrawingContext* fast;
+    DrawingContext* general;
+};
+
+Surfaces MakeSurfaces(UINT bitsPerPixel) {
+    Surfaces surfaces{};
+    for (DrawingContext** dc : {&surfaces.fast, &surfaces.general}) {
+        HDC handle = CreateCompatibleDC(nullptr);
+        SelectObject(handle, CreateBitmap(kWidth, kHeight, 1, bitsPerPixel, nullptr));
+        *dc = platform::LiveDc(handle);
+    }
+    return surfaces;
+}
+
+// Draws every segment with both routes, each on its own surface, and compares the returns and
+// the surfaces after each segment. Returns how many segments drew anything.
+int CompareRoutes(const Surfaces& surfaces, int width, const std::string& label) {
+    const platform::Ink ink{0xFF123456u, 201};
+    const std::vector<Segment> segments = Segments();
+    int drawing = 0;
+    for (const Segment& s : segments) {
+        // Each segment starts on clean surfaces, so a difference shows in its own pixels.
+        if (surfaces.fast->indexes != nullptr) {
+            std::fill(surfaces.fast->indexes->begin(), surfaces.fast->indexes->end(), 0);
+            std::fill(surfaces.general->indexes->begin(), surfaces.general->indexes->end(), 0);
+        } else {
+            std::fill(surfaces.fast->pixels->begin(), surfaces.fast->pixels->end(), 0u);
+            std::fill(surfaces.general->pixels->begin(), surfaces.general->pixels->end(), 0u);
+        }
+        const bool fast = platform::DrawWideLine(*surfaces.fast, s.from, s.to, width, ink);
+        const bool general =
+            platform::DrawWideLineByRows(*surfaces.general, s.from, s.to, width, ink);
+        const std::string where = label + " width " + std::to_string(width) + " from (" +
+                                  std::to_string(s.from.x) + ", " + std::to_string(s.from.y) +
+                                  ") to (" + std::to_string(s.to.x) + ", " +
+                                  std::to_string(s.to.y) + ")";
+        EXPECT_EQ(fast, general) << where;
+        const bool same = surfaces.fast->indexes != nullptr
+                              ? *surfaces.fast->indexes == *surfaces.general->indexes
+                              : *surfaces.fast->pixels == *surfaces.general->pixels;
+        if (!same) {
+            ADD_FAILURE() << "pixels differ after " << where;
+            return drawing;
+        }
+        drawing += general ? 1 : 0;
+    }
+    return drawing;
+}
+
+TEST(WideLineRoutes, NarrowPenRouteDrawsTheRowMergesPixels) {
+    for (const UINT bits : {8u, 32u}) {
+        platform::ResetPlatform();
+        const Surfaces surfaces = MakeSurfaces(bits);
+        ASSERT_NE(surfaces.fast, nullptr);
+        ASSERT_NE(surfaces.general, nullptr);
+        ASSERT_EQ(surfaces.fast->indexes != nullptr, bits == 8);
+        for (int width = 1; width <= 6; ++width) {
+            const int drawing = CompareRoutes(surfaces, width, std::to_string(bits) + "-bit");
+            // Most segments touch the surface, and the ones beyond its edges draw nothing.
+            EXPECT_GT(drawing, 2000) << bits << "-bit width " << width;
+            EXPECT_LT(drawing, static_cast<int>(Segments().size()))
+                << bits << "-bit width " << width;
+        }
+    }
+    platform::ResetPlatform();
+}
+
+}  // namespace
