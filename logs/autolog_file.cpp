@@ -9,8 +9,8 @@
 #include <iterator>
 
 #include "app/app_state.h"
+#include "app/number_text.h"
 #include "logs/autolog_sampling.h"
-#include "logs/number_text.h"
 
 namespace {
 
@@ -97,16 +97,6 @@ void EmptyStore() {
     std::fill(std::begin(appState.logLatitude), std::end(appState.logLatitude), 0.0f);
     std::fill(std::begin(appState.logLongitude), std::end(appState.logLongitude), 0.0f);
     std::fill(std::begin(appState.logTime), std::end(appState.logTime), 0.0f);
-}
-
-// The next field at `cursor`, which moves past it; nullptr when no field is left. A number's
-// prefix never runs over a comma, so the field is converted in place.
-const char* NextField(const char*& cursor) {
-    while (*cursor == ',') ++cursor;
-    if (*cursor == 0) return nullptr;
-    const char* field = cursor;
-    while (*cursor != ',' && *cursor != 0) ++cursor;
-    return field;
 }
 
 void ShowPointsRead(HWND owner, int32_t count) {

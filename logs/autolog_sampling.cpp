@@ -1,7 +1,7 @@
 #include "logs/autolog_sampling.h"
 
 #include "app/app_state.h"
-#include "logs/number_text.h"
+#include "app/number_text.h"
 
 static_assert(sizeof AppState::logLatitude == kLogSlots * sizeof(float) &&
               sizeof AppState::logLongitude == kLogSlots * sizeof(float) &&

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/app_state.h"
+#include "app/text_file.h"
 #include "logs/autolog_file.h"
 #include "platform/atomic_file.h"
 
@@ -11,25 +12,6 @@ namespace {
 BOOL Fail(HWND owner, LPCWSTR text) {
     MessageBoxW(owner, text, u"Error", MB_OK);
     return FALSE;
-}
-
-// The file's bytes with a NUL after them, to be freed; null when it cannot be read whole.
-char* ReadWholeFile(LPCWSTR path) {
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return nullptr;
-    DWORD size = GetFileSize(file, nullptr);
-    char* text = size == INVALID_FILE_SIZE
-                     ? nullptr
-                     : static_cast<char*>(std::calloc(static_cast<size_t>(size) + 1, 1));
-    DWORD got = 0;
-    if (text != nullptr && !ReadFile(file, text, size, &got, nullptr)) {
-        std::free(text);
-        text = nullptr;
-    }
-    CloseHandle(file);
-    if (text != nullptr) text[got] = 0;
-    return text;
 }
 
 }  // namespace
@@ -49,7 +31,7 @@ BOOL SaveAutolog(HWND owner, LPCWSTR path) {
 }
 
 BOOL LoadAutolog(HWND owner, LPCWSTR path) {
-    char* text = ReadWholeFile(path);
+    char* text = ReadTextFile(path);
     if (text == nullptr) return Fail(owner, u"can't read autolog file");
     const BOOL read = ReadAutologFile(owner, text);
     std::free(text);

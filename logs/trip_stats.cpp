@@ -6,7 +6,7 @@
 
 #include "app/app_state.h"
 #include "logs/autolog_sampling.h"
-#include "logs/number_text.h"
+#include "app/number_text.h"
 
 namespace {
 

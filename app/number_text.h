@@ -1,5 +1,5 @@
 // Numbers read and written as the C library does in the "C" locale, whatever locale the front
-// end has set: the log files always use "." as the decimal point.
+// end has set: the map and log files always use "." as the decimal point.
 #pragma once
 
 #include <locale.h>
@@ -25,3 +25,8 @@ float NarrowToFloat(double value);
 // printf's "%.<precision>f" of `value` into `out`, terminated; returns the length, or -1 when
 // the text and its terminator do not fit `capacity`.
 int32_t FormatFixed(char* out, int32_t capacity, double value, int32_t precision);
+
+// The next comma-separated field at `cursor`, which moves past it; a run of commas counts as
+// one, and nullptr means no field is left. No numeric prefix runs over a comma, so a field is
+// converted in place, however long it is.
+const char* NextField(const char*& cursor);

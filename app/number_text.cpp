@@ -1,4 +1,4 @@
-#include "logs/number_text.h"
+#include "app/number_text.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -57,4 +57,12 @@ int32_t FormatFixed(char* out, int32_t capacity, double value, int32_t precision
     if (result.ec != std::errc()) return -1;
     *result.ptr = 0;
     return static_cast<int32_t>(result.ptr - out);
+}
+
+const char* NextField(const char*& cursor) {
+    while (*cursor == ',') ++cursor;
+    if (*cursor == 0) return nullptr;
+    const char* field = cursor;
+    while (*cursor != ',' && *cursor != 0) ++cursor;
+    return field;
 }
