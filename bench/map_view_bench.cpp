@@ -13,6 +13,7 @@
 #include "app/main_window.h"
 #include "app/map_surface.h"
 #include "app/map_view.h"
+#include "bench/bench_front_end.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
 #include "platform/program_entry.h"
@@ -39,19 +40,6 @@ void operator delete(void* p, std::size_t) noexcept {
 }
 
 namespace {
-
-// Answers the start-up warning and otherwise hands out every paint.
-class BenchFrontEnd : public platform::FrontEnd {
-  public:
-    platform::IdleAction Idle(bool paintPending) override {
-        if (platform::ModalDepth() > 0) {
-            platform::CloseModal(IDOK);
-            return platform::IdleAction::Continue;
-        }
-        return paintPending ? platform::IdleAction::Paint : platform::IdleAction::Continue;
-    }
-    void OpenMessageBox(HWND, std::u16string_view, std::u16string_view, UINT) override {}
-};
 
 constexpr int kMapSize = 2048;
 

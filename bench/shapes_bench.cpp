@@ -11,6 +11,7 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "bench/bench_front_end.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
 #include "platform/program_entry.h"
@@ -19,21 +20,8 @@
 
 namespace {
 
-// Closes every modal window (the start-up warning, the load's message) at once.
-class ShapesFrontEnd : public platform::FrontEnd {
-  public:
-    platform::IdleAction Idle(bool paintPending) override {
-        if (platform::ModalDepth() > 0) {
-            platform::CloseModal(IDOK);
-            return platform::IdleAction::Continue;
-        }
-        return paintPending ? platform::IdleAction::Paint : platform::IdleAction::Continue;
-    }
-    void OpenMessageBox(HWND, std::u16string_view, std::u16string_view, UINT) override {}
-};
-
 // A main window with no map loaded, the 2048-wide surface size and pen size `penSize` chosen.
-void StartWithoutMap(ShapesFrontEnd& frontEnd, int32_t penSize) {
+void StartWithoutMap(BenchFrontEnd& frontEnd, int32_t penSize) {
     platform::ResetPlatform();
     ResetAppState();
     platform::SetFrontEnd(&frontEnd);
@@ -50,7 +38,7 @@ void BM_LoadShapeSet(benchmark::State& state) {
         return;
     }
     const std::u16string path = platform::FromUtf8(set);
-    ShapesFrontEnd frontEnd;
+    BenchFrontEnd frontEnd;
     for (auto _ : state) {
         state.PauseTiming();
         StartWithoutMap(frontEnd, static_cast<int32_t>(state.range(0)));
