@@ -30,6 +30,7 @@
 #include "platform/text_encoding.h"
 #include "tests/unit/comma_locale.h"
 #include "tests/unit/fake_frontend.h"
+#include "tests/unit/scratch_files.h"
 
 namespace {
 
@@ -300,45 +301,16 @@ TEST_F(AutologText, TheDecimalPointIsAPointUnderAnyLocale) {
 }
 
 // Saving and loading through real files in a scratch folder.
-class AutologFiles : public AutologText {
+class AutologFiles : public AutologText, protected testing_support::ScratchFolder {
   protected:
     void SetUp() override {
         AutologText::SetUp();
-        char pattern[] = "/tmp/autolog-file-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        MakeFolder("autolog-file");
     }
     void TearDown() override {
         AutologText::TearDown();
-        int removed = std::system(("rm -rf " + folder).c_str());
-        (void)removed;
+        RemoveFolder();
     }
-
-    std::u16string Path(const std::string& name) const {
-        return platform::FromUtf8(folder + "/" + name);
-    }
-    void WriteBytes(const std::string& name, const std::string& bytes) const {
-        std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
-    }
-    std::string ReadBytes(const std::string& name) const {
-        std::ifstream in(folder + "/" + name, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
-    std::set<std::string> Entries() const {
-        std::set<std::string> names;
-        DIR* dir = opendir(folder.c_str());
-        if (dir == nullptr) return names;
-        while (dirent* entry = readdir(dir)) {
-            std::string name = entry->d_name;
-            if (name != "." && name != "..") names.insert(name);
-        }
-        closedir(dir);
-        return names;
-    }
-
-    std::string folder;
 };
 
 TEST_F(AutologFiles, ASavedStoreLoadsBackWhole) {
@@ -377,31 +349,13 @@ TEST_F(AutologFiles, SavingAnEmptyStoreTouchesNoFile) {
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
-// Limits every file this process writes to `bytes`, as a full disk would, for one scope. Holds
-// for root as well; the signal a write past the limit raises is ignored so the write fails.
-struct FileSizeLimit {
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved;
-        limited.rlim_cur = bytes;
-        active = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-    rlimit saved{};
-    void (*previousHandler)(int) = nullptr;
-    bool active = false;
-};
-
 TEST_F(AutologFiles, AFailedSaveLeavesThePreviousFileWhole) {
     const std::string previous = kThreeOldText;
     Store(std::vector<Sample>(100, kThree[1]));
     WriteBytes("autolog.txt", previous);
     {
-        FileSizeLimit limit(64);  // the write stops part-way: the text is about 3 KB
+        testing_support::FileSizeLimit limit(
+            64);  // the write stops part-way: the text is about 3 KB
         ASSERT_TRUE(limit.active);
         EXPECT_FALSE(SaveAutolog(appState.mainWindow, Path("autolog.txt").c_str()));
     }

@@ -25,6 +25,7 @@
 #include "platform/text_encoding.h"
 #include "resources/command_ids.h"
 #include "tests/unit/fake_frontend.h"
+#include "tests/unit/scratch_files.h"
 
 namespace {
 
@@ -103,41 +104,19 @@ void SetPosition(const std::u16string& line) {
     appState.fix.positionText[line.size()] = 0;
 }
 
-// Limits every file this process writes to `bytes`, as a full disk would, for one scope. Holds
-// for root as well; the signal a write past the limit raises is ignored so the write fails.
-struct FileSizeLimit {
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved;
-        limited.rlim_cur = bytes;
-        active = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-    rlimit saved{};
-    void (*previousHandler)(int) = nullptr;
-    bool active = false;
-};
-
 // The program started with its main window, a fix's position line and a scratch folder.
-class ManualLog : public ::testing::Test {
+class ManualLog : public ::testing::Test, protected testing_support::ScratchFolder {
   protected:
     void SetUp() override {
         testing_support::ResetAll(frontEnd);
         ASSERT_TRUE(InitMainWindow(&editionResources, SW_SHOW));
         frontEnd.boxes.clear();  // the driving warning
         SetPosition(kFirstFix);
-        char pattern[] = "/tmp/manual-log-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        MakeFolder("manual-log");
     }
     void TearDown() override {
         platform::ResetPlatform();
-        int removed = std::system(("rm -rf " + folder).c_str());
-        (void)removed;
+        RemoveFolder();
     }
 
     // Opens the dialog, runs `steps` in it and presses "OK"; returns what it showed on opening.
@@ -151,32 +130,7 @@ class ManualLog : public ::testing::Test {
         return frontEnd.shownAtOpen.size() > opened ? frontEnd.shownAtOpen.back() : u"(not shown)";
     }
 
-    std::u16string Path(const std::string& name) const {
-        return platform::FromUtf8(folder + "/" + name);
-    }
-    void WriteBytes(const std::string& name, const std::string& bytes) const {
-        std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
-    }
-    std::string ReadBytes(const std::string& name) const {
-        std::ifstream in(folder + "/" + name, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
-    std::set<std::string> Entries() const {
-        std::set<std::string> names;
-        DIR* dir = opendir(folder.c_str());
-        if (dir == nullptr) return names;
-        while (dirent* entry = readdir(dir)) {
-            std::string name = entry->d_name;
-            if (name != "." && name != "..") names.insert(name);
-        }
-        closedir(dir);
-        return names;
-    }
-
     ManualLogFrontEnd frontEnd;
-    std::string folder;
 };
 
 TEST_F(ManualLog, EachOpeningAddsTheNextNumberedEntryRightAfterTheLast) {
@@ -384,7 +338,8 @@ TEST_F(ManualLog, AFailedSaveLeavesThePreviousFileWhole) {
     WriteBytes("log.txt", previous);
     SetNotebook(std::u16string(30000, u'z'));
     {
-        FileSizeLimit limit(64);  // the write stops part-way through the 30000 bytes
+        testing_support::FileSizeLimit limit(
+            64);  // the write stops part-way through the 30000 bytes
         ASSERT_TRUE(limit.active);
         frontEnd.fileAnswers = {Path("log.txt")};
         EXPECT_FALSE(WriteManualLog(appState.mainWindow));

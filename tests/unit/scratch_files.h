@@ -1,0 +1,81 @@
+// A scratch folder for tests that save and read real files, and a file-size limit that makes
+// writes fail as on a full disk.
+#pragma once
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "platform/text_encoding.h"
+
+namespace testing_support {
+
+// A fresh folder under /tmp for a fixture that derives from this; MakeFolder in SetUp,
+// RemoveFolder in TearDown.
+class ScratchFolder {
+  protected:
+    void MakeFolder(const std::string& prefix) {
+        std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void RemoveFolder() {
+        if (folder.empty()) return;
+        int removed = std::system(("rm -rf " + folder).c_str());
+        (void)removed;
+    }
+
+    std::u16string Path(const std::string& name) const {
+        return platform::FromUtf8(folder + "/" + name);
+    }
+    void WriteBytes(const std::string& name, const std::string& bytes) const {
+        std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
+    }
+    std::string ReadBytes(const std::string& name) const {
+        std::ifstream in(folder + "/" + name, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    std::set<std::string> Entries() const {
+        std::set<std::string> names;
+        DIR* dir = opendir(folder.c_str());
+        if (dir == nullptr) return names;
+        while (dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..") names.insert(name);
+        }
+        closedir(dir);
+        return names;
+    }
+
+    std::string folder;
+};
+
+// Limits every file this process writes to `bytes`, as a full disk would, for one scope. Holds
+// for root as well; the signal a write past the limit raises is ignored so the write fails.
+struct FileSizeLimit {
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = bytes;
+        active = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    rlimit saved{};
+    void (*previousHandler)(int) = nullptr;
+    bool active = false;
+};
+
+}  // namespace testing_support
