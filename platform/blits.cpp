@@ -46,51 +46,106 @@ void Fill(DrawingContext& dc, int x, int y, int width, int height, COLORREF colo
 // start + (2d + 1) * sourceLength / (2 * length). At x2 every source pixel covers two
 // destination pixels; at x1/2 the destination takes source pixels 1, 3, 5, ...
 // d < length <= INT_MAX and sourceLength <= INT_MAX keep the product below 2^63.
-int64_t SourceAt(int64_t start, int64_t d, int64_t sourceLength, int64_t length) {
-    return start + (2 * d + 1) * sourceLength / (2 * length);
-}
+struct SourceSteps {
+    int64_t at;
+    int64_t remainder;  // of the division above, in [0, divisor)
+    int64_t divisor;    // 2 * length
+    int64_t whole;      // the numerator grows by 2 * sourceLength per step: whole * divisor
+    int64_t part;       // + part
+
+    // The source coordinate of offset d, then of d + 1, d + 2, ... with no division per step.
+    SourceSteps(int64_t start, int64_t d, int64_t sourceLength, int64_t length)
+        : divisor(2 * length), whole(sourceLength / length), part(2 * (sourceLength % length)) {
+        const int64_t numerator = (2 * d + 1) * sourceLength;
+        at = start + numerator / divisor;
+        remainder = numerator % divisor;
+    }
+    void Next() {
+        at += whole;
+        remainder += part;
+        if (remainder >= divisor) {
+            remainder -= divisor;
+            ++at;
+        }
+    }
+};
+
+// How the source columns of a row follow each other. The three zooms of the view have
+// loops of their own; any other ratio goes through the table of source columns.
+enum class Columns {
+    Consecutive,  // one to one
+    EachTwice,    // x2: every source column twice, from a pair or its second half
+    EverySecond,  // x1/2
+    Table,
+};
 
 // Which destination pixels are drawn and the source pixel of each.
 struct Mapping {
     Range rows;
     int y, height, sourceY, sourceHeight;
-    int first;           // the first destination column drawn
-    const int32_t* map;  // the source column of each column drawn
-    size_t count;        // columns drawn
-    bool unscaled;       // consecutive source columns
+    int first = 0;            // the first destination column drawn
+    int32_t firstSource = 0;  // its source column
+    size_t count = 0;         // columns drawn
+    Columns columns = Columns::Table;
+    bool secondHalf = false;         // EachTwice: the first column drawn repeats the one before
+    const int32_t* table = nullptr;  // Table: the source column of each column drawn
 };
 
+template <typename In, typename Out, typename Convert>
+void CopyRow(const Mapping& m, const In* __restrict in, Out* __restrict out, Convert& convert) {
+    switch (m.columns) {
+        case Columns::Consecutive:
+            for (size_t i = 0; i < m.count; ++i) out[i] = convert(in[i]);
+            break;
+        case Columns::EverySecond:
+            for (size_t i = 0; i < m.count; ++i) out[i] = convert(in[2 * i]);
+            break;
+        case Columns::EachTwice: {
+            size_t i = 0;
+            if (m.secondHalf) out[i++] = convert(*in++);
+            for (; i + 1 < m.count; i += 2) out[i] = out[i + 1] = convert(*in++);
+            if (i < m.count) out[i] = convert(*in);
+            break;
+        }
+        case Columns::Table:
+            in -= m.firstSource;
+            for (size_t i = 0; i < m.count; ++i) out[i] = convert(in[m.table[i]]);
+            break;
+    }
+}
+
 // Copies the mapped pixels row by row, each through `convert`; a plain copy between surfaces
-// of one depth is a memcpy per row. Source and destination rows never overlap (a copy within
+// of one depth is a memcpy per row, and a row that maps to the same source row as the one
+// above (x2) is a copy of that row. Source and destination rows never overlap (a copy within
 // one surface reads a snapshot). Returns whether any row was drawn.
 template <typename In, typename Out, typename Convert>
 bool CopyPixels(const Mapping& m, const In* source, int sourceWidth, int sourceHeight, Out* dest,
                 int destWidth, bool plain, Convert convert) {
-    bool drawn = false;
-    for (int row = m.rows.begin; row < m.rows.end; ++row) {
-        int64_t at = SourceAt(m.sourceY, row - int64_t{m.y}, m.sourceHeight, m.height);
-        if (at < 0) continue;
-        if (at >= sourceHeight) break;
-        const In* __restrict in =
-            source + static_cast<size_t>(at) * static_cast<size_t>(sourceWidth);
-        Out* __restrict out =
-            dest + static_cast<size_t>(row) * static_cast<size_t>(destWidth) + m.first;
-        if (m.unscaled) {
-            in += m.map[0];
-            if constexpr (sizeof(In) == sizeof(Out)) {
-                if (plain) {
-                    std::memcpy(out, in, m.count * sizeof *out);
-                    drawn = true;
-                    continue;
-                }
-            }
-            for (size_t i = 0; i < m.count; ++i) out[i] = convert(in[i]);
-        } else {
-            for (size_t i = 0; i < m.count; ++i) out[i] = convert(in[m.map[i]]);
+    const Out* previous = nullptr;
+    int64_t previousAt = -1;
+    SourceSteps at(m.sourceY, m.rows.begin - int64_t{m.y}, m.sourceHeight, m.height);
+    for (int row = m.rows.begin; row < m.rows.end; ++row, at.Next()) {
+        if (at.at < 0) continue;
+        if (at.at >= sourceHeight) break;
+        Out* out = dest + static_cast<size_t>(row) * static_cast<size_t>(destWidth) + m.first;
+        if (at.at == previousAt) {
+            std::memcpy(out, previous, m.count * sizeof *out);
+            continue;
         }
-        drawn = true;
+        const In* in =
+            source + static_cast<size_t>(at.at) * static_cast<size_t>(sourceWidth) + m.firstSource;
+        bool copied = false;
+        if constexpr (sizeof(In) == sizeof(Out)) {
+            if (plain && m.columns == Columns::Consecutive) {
+                std::memcpy(out, in, m.count * sizeof *out);
+                copied = true;
+            }
+        }
+        if (!copied) CopyRow(m, in, out, convert);
+        previous = out;
+        previousAt = at.at;
     }
-    return drawn;
+    return previous != nullptr;
 }
 
 // 32-bit pixels onto palette indexes. Neighbouring pixels mostly share a colour, and the
@@ -129,30 +184,37 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     // The destination columns drawn and the source column of each. The mapping never
     // decreases, so the columns whose source lies inside the source surface form one run.
     platform::PlatformState& s = State();
-    std::vector<int32_t>& sourceColumns = s.stretchColumns;
-    sourceColumns.clear();
-    Range columns = Clip(x, width, to->width);
-    int first = columns.begin;
-    for (int column = columns.begin; column < columns.end; ++column) {
-        int64_t at = SourceAt(sourceX, column - int64_t{x}, sourceWidth, width);
-        if (at < 0) {
-            first = column + 1;
+    Mapping m{Clip(y, height, to->height), y, height, sourceY, sourceHeight};
+    if (sourceWidth == width) {
+        m.columns = Columns::Consecutive;
+    } else if (sourceWidth == 2 * int64_t{width}) {
+        m.columns = Columns::EverySecond;
+    } else if (2 * int64_t{sourceWidth} == width) {
+        m.columns = Columns::EachTwice;
+    } else {
+        m.columns = Columns::Table;
+    }
+    std::vector<int32_t>& table = s.stretchColumns;
+    table.clear();
+    const Range columns = Clip(x, width, to->width);
+    m.first = columns.begin;
+    SourceSteps at(sourceX, columns.begin - int64_t{x}, sourceWidth, width);
+    for (int column = columns.begin; column < columns.end; ++column, at.Next()) {
+        if (at.at < 0) {
+            m.first = column + 1;
             continue;
         }
-        if (at >= from->width) break;
-        sourceColumns.push_back(static_cast<int32_t>(at));
+        if (at.at >= from->width) break;
+        if (m.count == 0) {
+            m.firstSource = static_cast<int32_t>(at.at);
+            m.secondHalf = ((column - int64_t{x}) & 1) != 0;
+        }
+        if (m.columns == Columns::Table) table.push_back(static_cast<int32_t>(at.at));
+        ++m.count;
     }
-    if (sourceColumns.empty()) return TRUE;
+    if (m.count == 0) return TRUE;
+    m.table = table.data();
 
-    const Mapping m{Clip(y, height, to->height),
-                    y,
-                    height,
-                    sourceY,
-                    sourceHeight,
-                    first,
-                    sourceColumns.data(),
-                    sourceColumns.size(),
-                    sourceWidth == width};
     const uint32_t mask = rop == NOTSRCCOPY ? kColourBits : 0;
     const bool plain = mask == 0;
     bool drawn = false;
@@ -164,9 +226,12 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
             s.stretchSource.assign(from->pixels->begin(), from->pixels->end());
             in = s.stretchSource.data();
         }
-        if (to->indexes == nullptr) {
+        if (to->indexes == nullptr && plain) {
             drawn = CopyPixels(m, in, from->width, from->height, to->pixels->data(), to->width,
-                               plain, [mask](uint32_t pixel) { return pixel ^ mask; });
+                               true, [](uint32_t pixel) { return pixel; });
+        } else if (to->indexes == nullptr) {
+            drawn = CopyPixels(m, in, from->width, from->height, to->pixels->data(), to->width,
+                               false, [](uint32_t pixel) { return pixel ^ kColourBits; });
         } else {
             drawn = CopyPixels(m, in, from->width, from->height, to->indexes->data(), to->width,
                                false, ToIndex{&s.paletteCache, mask});

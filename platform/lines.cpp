@@ -1,8 +1,9 @@
 // Lines: the pixel run of a segment, thin or stamped with a wide pen's footprint, and Polyline.
 #include <algorithm>
+#include <array>
 #include <climits>
-#include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/raster.h"
 #include "platform/shape_drawing.h"
@@ -118,72 +119,137 @@ bool PlotRun(Pixel* pixels, int width, int height, const Run& run, int64_t begin
     return drawn;
 }
 
-// A pen of width 1 to 3 has a square footprint, rows and columns -(side / 2) to (side - 1) / 2
-// from the centre (see Footprint). Stamping it on each step covers exactly what the row merge
-// of DrawWideLineByRows fills, since the squares of neighbouring steps touch on every row, and
-// spares the merge's set-up, which dominates the short segments of dense layers.
-template <int Side, typename Pixel>
-bool StampSquares(Pixel* pixels, int width, int height, const Run& run, int64_t begin, int64_t end,
-                  Pixel value) {
-    constexpr int64_t kLow = -(Side / 2), kHigh = (Side - 1) / 2;
-    MinorWalk walk(run, static_cast<uint64_t>(begin));
-    bool drawn = false;
-    for (int64_t step = begin; step <= end; ++step, walk.Next()) {
-        const int64_t major = run.major0 + run.majorSign * step;
-        const int64_t minor = MinorAt(run, walk);
-        const int64_t x = run.xMajor ? major : minor;
-        const int64_t y = run.xMajor ? minor : major;
-        if (x + kLow >= 0 && x + kHigh < width && y + kLow >= 0 && y + kHigh < height) {
-            Pixel* at = pixels + (y + kLow) * width + (x + kLow);
-            for (int row = 0; row < Side; ++row, at += width) {
-                for (int column = 0; column < Side; ++column) at[column] = value;
-            }
-            drawn = true;
-            continue;
+// Row dy of the footprint of a pen `width` wide: the columns dx from `left` to `right` with
+// (2 dx + o)^2 + (2 dy + o)^2 <= width^2, o being 1 for an even width (centred on a pixel
+// corner) and 0 for an odd one. dy runs from -(width / 2) to (width - 1) / 2.
+constexpr platform::PenRow FootprintRow(int32_t width, int32_t dy) {
+    const int64_t offset = width % 2 == 0 ? 1 : 0;
+    const int64_t across = 2 * int64_t{dy} + offset;
+    const int64_t room = int64_t{width} * width - across * across;  // >= 0, >= 1 when even
+    // The largest u with u * u <= room, then the largest of the form 2 dx + offset.
+    int64_t u = 0;
+    for (int64_t high = int64_t{width} + 1; u + 1 < high;) {
+        const int64_t middle = (u + high) / 2;
+        (middle * middle <= room ? u : high) = middle;
+    }
+    if ((u - offset) % 2 != 0) --u;
+    const auto right = static_cast<int32_t>((u - offset) / 2);
+    return {dy, offset != 0 ? -right - 1 : -right, right};
+}
+
+// The footprints of the pen widths that layers are drawn with, known when compiled, so that a
+// stamp is a few fixed-size stores. Every pixel lies within kLow to kHigh of the centre on
+// both axes.
+template <int Width>
+struct FixedFootprint {
+    static constexpr int64_t kLow = -(Width / 2);
+    static constexpr int64_t kHigh = (Width - 1) / 2;
+    static constexpr std::array<platform::PenRow, Width> kRows = [] {
+        std::array<platform::PenRow, Width> rows{};
+        for (int k = 0; k < Width; ++k) {
+            rows[static_cast<size_t>(k)] = FootprintRow(Width, static_cast<int32_t>(kLow + k));
         }
-        const int64_t left = std::max<int64_t>(x + kLow, 0);
-        const int64_t right = std::min<int64_t>(x + kHigh, width - 1);
-        const int64_t top = std::max<int64_t>(y + kLow, 0);
-        const int64_t bottom = std::min<int64_t>(y + kHigh, height - 1);
-        for (int64_t row = top; row <= bottom; ++row) {
-            for (int64_t column = left; column <= right; ++column) {
-                pixels[row * width + column] = value;
+        return rows;
+    }();
+    static_assert(std::all_of(kRows.begin(), kRows.end(), [](const platform::PenRow& row) {
+        return row.left >= kLow && row.right <= kHigh && row.left <= row.right;
+    }));
+};
+
+// The footprint around `centre`, one row after another, each row's length a constant.
+template <int Width, typename Pixel, size_t... Row>
+void StampRows(Pixel* centre, int64_t columns, Pixel value, std::index_sequence<Row...>) {
+    using Pen = FixedFootprint<Width>;
+    (std::fill_n(centre + Pen::kRows[Row].dy * columns + Pen::kRows[Row].left,
+                 Pen::kRows[Row].right - Pen::kRows[Row].left + 1, value),
+     ...);
+}
+
+// A fixed footprint stamped on every step from begin to end; the steps lie inside the surface
+// along the major axis, give or take the footprint. A stamp that lies whole on the surface,
+// as nearly all do, is written without further tests; one across an edge is clipped row by
+// row. Stamping covers what the row merge of DrawWideLineByRows fills: along a run the
+// footprints on one row touch or overlap, so their union has no gaps on any row.
+template <int Width, typename Pixel>
+bool StampFootprint(Pixel* pixels, int width, int height, const Run& run, int64_t begin,
+                    int64_t end, Pixel value) {
+    using Pen = FixedFootprint<Width>;
+    const int64_t columns = width;
+    const int64_t majorLimit = run.xMajor ? width : height;
+    const int64_t minorLimit = run.xMajor ? height : width;
+    const int64_t majorStride = run.majorSign * (run.xMajor ? 1 : columns);
+    const int64_t minorStride = run.minorSign * (run.xMajor ? columns : 1);
+    MinorWalk walk(run, static_cast<uint64_t>(begin));
+    int64_t major = run.major0 + run.majorSign * begin;
+    int64_t minor = MinorAt(run, walk);
+    int64_t at = run.xMajor ? minor * columns + major : major * columns + minor;
+    bool drawn = false;
+    for (int64_t step = begin; step <= end; ++step) {
+        if (major + Pen::kLow >= 0 && major + Pen::kHigh < majorLimit && minor + Pen::kLow >= 0 &&
+            minor + Pen::kHigh < minorLimit) {
+            StampRows<Width>(pixels + at, columns, value, std::make_index_sequence<Width>());
+            drawn = true;
+        } else {
+            const int64_t x = run.xMajor ? major : minor;
+            const int64_t y = run.xMajor ? minor : major;
+            for (const platform::PenRow& row : Pen::kRows) {
+                const int64_t line = y + row.dy;
+                const int64_t left = std::max<int64_t>(x + row.left, 0);
+                const int64_t right = std::min<int64_t>(x + row.right, columns - 1);
+                if (line < 0 || line >= height || left > right) continue;
+                std::fill_n(pixels + line * columns + left, right - left + 1, value);
                 drawn = true;
             }
+        }
+        major += run.majorSign;
+        at += majorStride;
+        walk.remainder += walk.twiceMinor;
+        if (walk.remainder >= walk.twiceMajor) {
+            walk.remainder -= walk.twiceMajor;
+            minor += run.minorSign;
+            at += minorStride;
         }
     }
     return drawn;
 }
 
-template <int Side>
-bool StampSquares(DrawingContext& dc, const Run& run, int64_t begin, int64_t end, Ink ink) {
-    if (dc.indexes != nullptr) {
-        return StampSquares<Side>(dc.indexes->data(), dc.width, dc.height, run, begin, end,
-                                  ink.index);
+template <int Width>
+bool StampFootprint(DrawingContext& dc, POINT from, POINT to, Ink ink) {
+    const Run run = RunOf(from, to);
+    const int64_t majorLimit = run.xMajor ? dc.width : dc.height;
+    int64_t begin = 0, end = 0;
+    if (!StepsWithin(run, 0, static_cast<int64_t>(run.majorLength), -FixedFootprint<Width>::kHigh,
+                     majorLimit - 1 - FixedFootprint<Width>::kLow, begin, end)) {
+        return false;
     }
-    return StampSquares<Side>(dc.pixels->data(), dc.width, dc.height, run, begin, end, ink.argb);
+    if (dc.indexes != nullptr) {
+        return StampFootprint<Width>(dc.indexes->data(), dc.width, dc.height, run, begin, end,
+                                     ink.index);
+    }
+    return StampFootprint<Width>(dc.pixels->data(), dc.width, dc.height, run, begin, end, ink.argb);
 }
 
 // The rows of a pen's footprint, kept in `s` from the last width asked for.
 const std::vector<platform::PenRow>& Footprint(platform::PlatformState& s, int width) {
     if (s.penFootprintWidth == width) return s.penFootprint;
     s.penFootprint.clear();
-    const int64_t squared = int64_t{width} * width;
-    const int64_t offset = width % 2 == 0 ? 1 : 0;  // an even pen centres on a pixel corner
-    for (int64_t dy = -(width / 2); dy <= (width - 1) / 2; ++dy) {
-        const int64_t across = 2 * dy + offset;
-        const int64_t room = squared - across * across;  // >= 0, and >= 1 for an even width
-        // The largest u = 2 dx + offset with u * u <= room.
-        auto u = static_cast<int64_t>(std::sqrt(static_cast<double>(room)));
-        while (u * u > room) --u;
-        while ((u + 1) * (u + 1) <= room) ++u;
-        if ((u - offset) % 2 != 0) --u;
-        const auto right = static_cast<int32_t>((u - offset) / 2);
-        s.penFootprint.push_back(
-            {static_cast<int32_t>(dy), offset != 0 ? -right - 1 : -right, right});
+    for (int32_t dy = -(width / 2); dy <= (width - 1) / 2; ++dy) {
+        s.penFootprint.push_back(FootprintRow(width, dy));
     }
     s.penFootprintWidth = width;
     return s.penFootprint;
+}
+
+// The ink of a pen's colour. The palette is fixed, so a colour's ink never changes, and the
+// segments of a layer come one after another with one pen: the last answer is kept.
+Ink PenInk(const PenObject& pen) {
+    static COLORREF lastColour = CLR_INVALID;  // no pen has it: pens keep 24 bits of colour
+    static Ink lastInk{};
+    if (pen.colour != lastColour) {
+        lastInk = platform::InkFor(pen.colour);
+        lastColour = pen.colour;
+    }
+    return lastInk;
 }
 
 }  // namespace
@@ -206,18 +272,26 @@ bool DrawThinLine(DrawingContext& dc, POINT from, POINT to, Ink ink) {
 }
 
 bool DrawWideLine(DrawingContext& dc, POINT from, POINT to, int width, Ink ink) {
-    if (width < 1 || width > 3) return DrawWideLineByRows(dc, from, to, width, ink);
-    const Run run = RunOf(from, to);
-    const int64_t reach = width / 2 + 1;
-    const int64_t majorLimit = run.xMajor ? dc.width : dc.height;
-    int64_t begin = 0, end = 0;
-    if (!StepsWithin(run, 0, static_cast<int64_t>(run.majorLength), -reach, majorLimit - 1 + reach,
-                     begin, end)) {
-        return false;
+    switch (width) {
+        case 1:
+            return StampFootprint<1>(dc, from, to, ink);
+        case 2:
+            return StampFootprint<2>(dc, from, to, ink);
+        case 3:
+            return StampFootprint<3>(dc, from, to, ink);
+        case 4:
+            return StampFootprint<4>(dc, from, to, ink);
+        case 5:
+            return StampFootprint<5>(dc, from, to, ink);
+        case 6:
+            return StampFootprint<6>(dc, from, to, ink);
+        case 7:
+            return StampFootprint<7>(dc, from, to, ink);
+        case 8:
+            return StampFootprint<8>(dc, from, to, ink);
+        default:
+            return DrawWideLineByRows(dc, from, to, width, ink);
     }
-    if (width == 1) return StampSquares<1>(dc, run, begin, end, ink);
-    if (width == 2) return StampSquares<2>(dc, run, begin, end, ink);
-    return StampSquares<3>(dc, run, begin, end, ink);
 }
 
 bool DrawWideLineByRows(DrawingContext& dc, POINT from, POINT to, int width, Ink ink) {
@@ -305,7 +379,7 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
     if (to == nullptr || points == nullptr || count < 2) return FALSE;
     if (!platform::Drawable(*to)) return TRUE;
     const PenObject& pen = platform::SelectedPen(*to);
-    const Ink ink = platform::InkFor(pen.colour);
+    const Ink ink = PenInk(pen);
     bool drawn = false;
     for (int i = 0; i + 1 < count; ++i) {
         drawn |= pen.width == 1

@@ -18,9 +18,15 @@ Ink InkFor(COLORREF colour);
 
 // A context whose drawing lands somewhere: not one that still holds the stock 1x1 bitmap,
 // which every new context shares. Drawing onto such a context changes nothing.
-bool Drawable(const DrawingContext& dc);
-// Tells the screen's front end, at the next chance, that the screen changed.
-void MarkDrawn(const DrawingContext& dc);
+inline bool Drawable(const DrawingContext& dc) {
+    if (dc.pixels == nullptr && dc.indexes == nullptr) return false;
+    return dc.bitmap != &State().stockBitmap;
+}
+// Tells the screen's front end, at the next chance, that the screen changed. Only memory
+// contexts hold a bitmap, so they need no look at the screen.
+inline void MarkDrawn(const DrawingContext& dc) {
+    if (dc.bitmap == nullptr && &dc == &State().screenDc) State().screenDrawn = true;
+}
 
 // Fills columns [begin, end) of `row`, clipped to the surface.
 void FillSpan(DrawingContext& dc, int64_t row, int64_t begin, int64_t end, Ink ink);
@@ -36,7 +42,8 @@ bool DrawThinLine(DrawingContext& dc, POINT from, POINT to, Ink ink);
 bool DrawWideLine(DrawingContext& dc, POINT from, POINT to, int width, Ink ink);
 // The same line by the general route for any footprint: the thin run's extent on each row,
 // merged row by row through the footprint's rows into one span per surface row. DrawWideLine
-// takes a shorter route for the narrow pens, which must draw exactly these pixels.
+// stamps the footprint of the pens up to 8 pixels wide instead, which must draw exactly these
+// pixels.
 bool DrawWideLineByRows(DrawingContext& dc, POINT from, POINT to, int width, Ink ink);
 
 }  // namespace platform
