@@ -18,7 +18,9 @@ AppState StartupAppState() {
     std::memset(&initial, 0, sizeof initial);
     initial.screenWidth = 240;
     initial.screenHeight = 320;
+#if !EDITION_ROVINA2
     initial.activateInfo.cbSize = sizeof(SHACTIVATEINFO);
+#endif
 
     initial.view.zoom = 1.0f;
     initial.clearScreenPending = 1;
@@ -34,7 +36,11 @@ AppState StartupAppState() {
 
     std::strcpy(initial.fix.timeText, "No time");
     std::strcpy(initial.fix.qualityText, "0");
+#if EDITION_ROVINA2
+    SetWide(initial.fix.positionText, u"no fix");
+#else
     SetWide(initial.fix.positionText, u"no fix ");
+#endif
 
     initial.serial.baudRate = 4800;
     initial.serial.dataBits = 8;
@@ -66,4 +72,6 @@ AppState StartupAppState() {
 
 AppState appState = StartupAppState();
 
-void ResetAppState() { appState = StartupAppState(); }
+void ResetAppState() {
+    appState = StartupAppState();
+}

@@ -58,8 +58,12 @@ struct AppState {
     int32_t screenWidth;
     int32_t screenHeight;
     HWND mainWindow;
+#if EDITION_ROVINA2
+    HWND commandBarHandle;
+#else
     HWND menuBarHandle;
     SHACTIVATEINFO activateInfo;
+#endif
     int32_t gpsRunning;
 
     // Map view
@@ -141,7 +145,11 @@ struct AppState {
     HPEN layerClassPen;
 
     // NMEA output window: one snapshot of nmeaText and a blank per opening
+#if EDITION_ROVINA2
+    WCHAR nmeaLogText[40000];
+#else
     WCHAR nmeaLogText[4000];
+#endif
 };
 
 extern AppState appState;

@@ -1,12 +1,22 @@
-// The menu's switches of the shell's bars: the task bar with the input-panel button, and the
-// menu bar.
+// What the commands do to the shell's bars; each edition has its own shell and its own file
+// of these (app/<edition>/bar_commands.cpp).
 #pragma once
 
 #include "platform/platform.h"
 
-// "TBarON": the task bar and the input-panel button come back; the menu bar stays as it is.
+// "TBarON": the task bar comes back.
 void ShowTaskBar(HWND window);
-// "TBarOFF": full screen with no bar at all.
+// "TBarOFF": the task bar and the program's bar go.
 void HideAllBars(HWND window);
-// "Exit": the task bar comes back before the window goes.
+// "Exit": the window goes; the task bar is shown again.
 void ExitProgram(HWND window);
+// "Track" and Tools > Track > "on": track stamping starts, with the bars out of the way.
+void StartTrack(HWND window);
+// Tools > Track > "off".
+void StopTrack(HWND window);
+// Tools > Track > "clear": stamping stops and the map returns to its image without the stamps.
+void ClearStampedTrack(HWND window);
+// Go, after "Starting GPS": the bars make room for the map.
+void HideBarsForGps();
+// "Manlog", before its dialog opens: what the user needs to type.
+void ShowBarsForNotebook(HWND window);

@@ -12,6 +12,17 @@
 
 namespace {
 
+constexpr int portCommands[] = {IDM_COM1, IDM_COM2, IDM_COM3, IDM_COM4, IDM_COM5,
+                                IDM_COM6, IDM_COM7, IDM_COM8, IDM_COM9};
+
+// "1" to "9" open "COM1:" to "COM9:"; 0 for another identifier.
+int32_t PortOfCommand(int identifier) {
+    for (int32_t k = 0; k < 9; ++k) {
+        if (portCommands[k] == identifier) return k + 1;
+    }
+    return 0;
+}
+
 struct LineFormatRow {
     int identifier;
     int32_t dataBits;
@@ -120,15 +131,17 @@ bool SetFromTable(int identifier) {
 }  // namespace
 
 int32_t DispatchCommand(HWND window, int identifier, WPARAM, LPARAM) {
-    if (identifier >= IDM_COM1 && identifier <= IDM_COM9) {
-        OpenGpsPort(identifier - IDM_COM1 + 1);
+    if (int32_t port = PortOfCommand(identifier); port != 0) {
+        OpenGpsPort(port);
         return 1;
     }
     if (SetFromTable(identifier)) return 1;
     switch (identifier) {
+#if !EDITION_ROVINA2
         case IDM_CLOSE:
             SendMessageW(window, WM_CLOSE, 0, 0);
             return 1;
+#endif
         case IDM_ABOUT:
             ShowAboutDialog(window);
             return 1;
@@ -159,8 +172,10 @@ int32_t DispatchCommand(HWND window, int identifier, WPARAM, LPARAM) {
             StopTrack(window);
             return 1;
         case IDM_CLEAR:
-        case IDM_TRACK_CLEAR:
             ClearTrack(window);
+            return 1;
+        case IDM_TRACK_CLEAR:
+            ClearStampedTrack(window);
             return 1;
         case IDM_TRACK_CURSOR:
         case IDM_AUTOLOG_CURSOR:

@@ -2,6 +2,7 @@
 
 #include "app/about_dialog.h"
 #include "app/app_state.h"
+#include "app/bar_commands.h"
 #include "app/confirmation_dialogs.h"
 #include "app/dialog_launcher.h"
 #include "gps/nmea_window.h"
@@ -18,7 +19,7 @@ void ShowNmeaWindow(HWND window) {
 
 void ShowManualLog(HWND window) {
     if (appState.sentenceValid == 0) return;
-    SHFullScreen(window, SHFS_SHOWTASKBAR | SHFS_SHOWSIPBUTTON);
+    ShowBarsForNotebook(window);
     RunManualLogDialog(window);
 }
 

@@ -5,8 +5,8 @@
 
 void ShowAboutDialog(HWND window);
 void ShowNmeaWindow(HWND window);
-// Opens only after a sentence that passed its checksum, with the task bar and the input-panel
-// button shown so that the user can type.
+// Opens only after a sentence that passed its checksum, with the bars the user needs to type
+// (vela5: the task bar and the input-panel button).
 void ShowManualLog(HWND window);
 // A fix seen while the file dialogs are open is not drawn as current afterwards.
 void ConfirmAutologSave(HWND window);

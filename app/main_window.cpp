@@ -1,11 +1,6 @@
 #include "app/main_window.h"
 
 #include "app/app_state.h"
-#include "app/command_dispatch.h"
-#include "app/map_view.h"
-#include "app/shell_handlers.h"
-#include "app/view_input.h"
-#include "gps/nmea_reader.h"
 #include "resources/command_ids.h"
 
 int AppMain(HINSTANCE instance, int showCommand) {
@@ -21,33 +16,6 @@ int AppMain(HINSTANCE instance, int showCommand) {
     return static_cast<int>(message.wParam);
 }
 
-BOOL InitMainWindow(HINSTANCE instance, int showCommand) {
-    appState.instanceHandle = instance;
-    LoadStringW(instance, IDS_CLASS, appState.windowClassName, 100);
-    LoadStringW(instance, IDS_TITLE, appState.windowTitle, 100);
-    appState.screenWidth = GetSystemMetrics(SM_CXSCREEN);
-    appState.screenHeight = GetSystemMetrics(SM_CYSCREEN);
-
-    HWND running = FindWindowW(appState.windowClassName, appState.windowTitle);
-    if (running != nullptr) {
-        SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(running) | 1));
-        return FALSE;
-    }
-
-    RegisterMainWindowClass(instance, appState.windowClassName);
-    HWND window = CreateWindowExW(0, appState.windowClassName, appState.windowTitle, WS_VISIBLE, 0,
-                                  0, appState.screenWidth, appState.screenHeight, nullptr, nullptr,
-                                  instance, nullptr);
-    if (window == nullptr) return FALSE;
-
-    SHFullScreen(window, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON);
-    ShowWindow(appState.menuBarHandle, SW_HIDE);
-    ShowWindow(window, showCommand);
-    UpdateWindow(window);
-    MessageBoxW(window, u"Do not operate this program while driving!", u"Warning!", MB_OK);
-    return TRUE;
-}
-
 void RegisterMainWindowClass(HINSTANCE instance, LPCWSTR className) {
     WNDCLASSW windowClass{};
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
@@ -57,47 +25,4 @@ void RegisterMainWindowClass(HINSTANCE instance, LPCWSTR className) {
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     windowClass.lpszClassName = className;
     RegisterClassW(&windowClass);
-}
-
-LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_CREATE:
-            appState.mainWindow = window;
-            OnMainWindowCreate(window);
-            break;
-        case WM_DESTROY:
-            OnMainWindowDestroy(window);
-            break;
-        case WM_ACTIVATE:
-            OnMainWindowActivate(window, wParam, lParam);
-            break;
-        case WM_SETTINGCHANGE:
-            break;
-        case WM_PAINT:
-            PaintMapView(window);
-            break;
-        case WM_KEYDOWN:
-            HandleViewKey(window, static_cast<UINT>(wParam));
-            PaintMapView(window);
-            break;
-        case WM_COMMAND:
-            if (!DispatchCommand(window, LOWORD(wParam), wParam, lParam)) {
-                return DefWindowProcW(window, message, wParam, lParam);
-            }
-            break;
-        case WM_MOUSEMOVE:
-            HandleStylusMove(window, lParam);
-            break;
-        case WM_LBUTTONDOWN:
-            HandleStylusDown(window, lParam);
-            break;
-        case WM_LBUTTONUP:
-            HandleStylusUp(window, lParam);
-            break;
-        default:
-            return DefWindowProcW(window, message, wParam, lParam);
-    }
-    // The closing poll: every handled message ends with one read of the GPS while it runs.
-    if (appState.gpsRunning == 0) return 0;
-    return PollGps();
 }

@@ -1,4 +1,5 @@
-// Entry, start-up and the main window procedure with its closing poll.
+// Entry, start-up and the main window procedure with its closing poll. The start-up and the
+// procedure's message set differ per edition (app/<edition>/window_procedure.cpp).
 #pragma once
 
 #include "platform/platform.h"

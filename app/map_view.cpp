@@ -102,7 +102,11 @@ void PaintMap(HWND window) {
     const int32_t sw = appState.screenWidth;
     const int32_t sh = appState.screenHeight;
     if (appState.clearScreenPending != 0) {
+#if EDITION_ROVINA2
+        Fill(screen, 0, 0, 640, 480, WHITENESS);  // a fixed rectangle, whatever the screen
+#else
         Fill(screen, 0, 0, sw, sh, WHITENESS);
+#endif
         appState.clearScreenPending = 0;
     }
     // The autolog display draws its points onto the map here, before the size is read.

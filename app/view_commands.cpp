@@ -17,21 +17,6 @@ void ToggleInvertView(HWND window) {
     UpdateWindow(window);
 }
 
-void StartTrack(HWND window) {
-    appState.trackOn = 1;
-    SHFullScreen(window, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON);
-    ShowWindow(appState.menuBarHandle, SW_HIDE);
-    SipShowIM(SIPF_OFF);
-    UpdateWindow(window);
-}
-
-// The task bar stays as it is.
-void StopTrack(HWND window) {
-    appState.trackOn = 0;
-    ShowWindow(appState.menuBarHandle, SW_SHOW);
-    UpdateWindow(window);
-}
-
 void ClearTrack(HWND window) {
     appState.trackOn = 0;
     ClearMap(window);

@@ -1,6 +1,7 @@
 #include "gps/serial_control.h"
 
 #include "app/app_state.h"
+#include "app/bar_commands.h"
 #include "gps/nmea_reader.h"
 #include "platform/platform.h"
 
@@ -48,12 +49,21 @@ void SetLineFormat(int32_t dataBits, int32_t parity) {
 
 void ArmForceNmea() {
     static const char16_t* const warnings[] = {
+#if EDITION_ROVINA2
+        u"WARNING! This will configure your GPS to factory default 4800 8N1 NMEA. SIRF not "
+        u"supported",
+#else
         u"WARNING! This will configure your NMEA GPS to factory default 4800 8N1 NMEA. SIRF "
         u"not supported",
+#endif
         u"Other GPS programs may not work properly unless you use the same setting there.",
         u"You may not be able to set it back to your previous setting! For Bluetooth GPS this "
         u"is not needed.",
+#if EDITION_ROVINA2
+        u"If NO or not sure, Exit program now. If YES, press Start.",
+#else
         u"If NO or not sure, Exit program now. If YES, press Go.",
+#endif
     };
     for (const char16_t* warning : warnings) {
         ShowMessage(warning, u"WARNING");
@@ -62,15 +72,21 @@ void ArmForceNmea() {
 }
 
 void StartGps() {
+#if EDITION_ROVINA2
+    // Polling is on from here, whatever the port says: the box below already polls under it.
+    appState.gpsRunning = 1;
+#endif
     ShowMessage(u"Starting GPS");
-    SHFullScreen(appState.mainWindow, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON);
-    ShowWindow(appState.menuBarHandle, SW_HIDE);
-    UpdateWindow(appState.mainWindow);
+    HideBarsForGps();
 
     DCB dcb{};
     dcb.DCBlength = sizeof(DCB);
     if (!GetCommState(appState.portHandle, &dcb)) {
+#if EDITION_ROVINA2
+        ShowMessage(u"COM port not responding!");
+#else
         ShowMessage(u"opened COM port not responding!");
+#endif
         return;
     }
     dcb.BaudRate = static_cast<DWORD>(appState.serial.baudRate);
@@ -90,9 +106,16 @@ void StartGps() {
 }
 
 void StopGps() {
+#if EDITION_ROVINA2
+    // The box comes first: the GPS is still polled while it is open.
+    ShowMessage(u"Stopping GPS");
+    appState.gpsRunning = 0;
+    appState.fixValid = 0;
+#else
     appState.gpsRunning = 0;
     appState.fixValid = 0;
     ShowMessage(u"Stopping GPS com port");
+#endif
 }
 
 void PowerOffGps() {

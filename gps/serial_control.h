@@ -13,8 +13,10 @@ void SetLineFormat(int32_t dataBits, int32_t parity);
 void ArmForceNmea();
 
 // Configures the open port, sends the armed SiRF sentence, starts polling and polls once.
+// rovina2 starts polling before anything else, so it stays on when the port fails.
 void StartGps();
 
+// rovina2 shows its box before polling stops, and its command ends without the closing poll.
 void StopGps();
 
 // Stops polling and closes the port.

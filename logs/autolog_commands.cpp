@@ -12,6 +12,9 @@ void RequestLogDisplay() {
 
 void ClearLogMarks(HWND window) {
     ClearMap(window);
+#if EDITION_ROVINA2
+    UpdateWindow(window);
+#endif
 }
 
 void SetAutologOn(int32_t on) {
@@ -27,6 +30,8 @@ void EraseLog(HWND window) {
     std::fill(std::begin(appState.logLatitude), std::end(appState.logLatitude), 0.0f);
     std::fill(std::begin(appState.logLongitude), std::end(appState.logLongitude), 0.0f);
     std::fill(std::begin(appState.logTime), std::end(appState.logTime), 0.0f);
-    ClearMap(window);
+#if !EDITION_ROVINA2
+    ClearMap(window);  // rovina2 leaves the marks drawn on the map
+#endif
     MessageBoxW(window, u"Erased current logged data", u"Autolog", MB_OK);
 }

@@ -46,12 +46,16 @@ BOOL ManualLogDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
                     GetDlgItemTextW(dialog, IDC_MANUAL_LOG_TEXT, appState.manualLogText,
                                     kManualLogCapacity);
                     WriteManualLog(dialog);
+#if !EDITION_ROVINA2
                     UpdateWindow(dialog);
+#endif
                     return TRUE;
                 case IDC_MANUAL_LOG_READ:
                     ReadManualLog(dialog);
                     ShowNotebook(dialog);
+#if !EDITION_ROVINA2
                     UpdateWindow(dialog);
+#endif
                     return TRUE;
                 case IDC_MANUAL_LOG_CLEAR:
                     appState.manualLogCounter = 0;

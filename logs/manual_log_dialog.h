@@ -1,5 +1,5 @@
-// The manual log's dialog (105): each opening adds the position line of the moment to the
-// notebook as the next numbered entry and shows the whole notebook for reading and typing.
+// The manual log's dialog (105, 108 in rovina2): each opening adds the position line of the moment
+// to the notebook as the next numbered entry and shows the whole notebook for reading and typing.
 // "OK" closes it, leaving what was typed since the last "Save" out of the notebook; "Save"
 // takes the field into the notebook and writes it to a file; "Read" appends a file; "Clear"
 // empties the notebook and starts the numbering again.

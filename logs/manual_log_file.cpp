@@ -21,7 +21,11 @@ BOOL ChooseLogFile(HWND owner, LPWSTR path, DWORD flags) {
     request.lStructSize = 76;
     request.hwndOwner = owner;
     // The literal's own NUL ends the list.
+#if EDITION_ROVINA2
+    request.lpstrFilter = u"(*.txt)\0*.txt\0(*.ndx)\0*.ndx\0";
+#else
     request.lpstrFilter = u"(*.txt)\0*.txt\0(*.TXT)\0*.TXT\0(*.ndx)\0*.ndx\0";
+#endif
     request.lpstrFile = path;
     request.nMaxFile = 260;
     request.lpstrTitle = u"Open File";
@@ -34,7 +38,11 @@ BOOL ChooseLogFile(HWND owner, LPWSTR path, DWORD flags) {
 
 BOOL WriteManualLog(HWND owner) {
     if (!ChooseLogFile(owner, appState.logWritePath, OFN_EXPLORER | OFN_CREATEPROMPT)) {
+#if EDITION_ROVINA2
+        return FALSE;  // a cancelled save is silent
+#else
         return Fail(owner, u"can't open log file");
+#endif
     }
     const int32_t length = ManualLogLength(appState.manualLogText, kManualLogCapacity);
     BYTE* bytes = static_cast<BYTE*>(std::malloc(static_cast<size_t>(length) + 1));

@@ -7,7 +7,7 @@
 
 // Offers logWritePath. Writes the notebook as one whole replacement of the file chosen, so a
 // failed save ("can't write log file") leaves the file that was there as it was. A cancelled
-// dialog: "can't open log file".
+// dialog: "can't open log file" (rovina2: nothing).
 BOOL WriteManualLog(HWND owner);
 
 // Offers logReadPath. Appends the file chosen to the notebook; the entry counter stays. A file

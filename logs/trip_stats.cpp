@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "app/app_state.h"
-#include "logs/autolog_sampling.h"
 #include "app/number_text.h"
+#include "logs/autolog_sampling.h"
 
 namespace {
 
@@ -54,8 +54,11 @@ void Append(char* text, size_t& length, const char* part) {
     text[length] = 0;
 }
 
-// "%5.3f" without the locale's decimal point.
+// "%5.3f" without the locale's decimal point; rovina2 shows each value narrowed to a float.
 void AppendValue(char* text, size_t& length, double value) {
+#if EDITION_ROVINA2
+    value = static_cast<double>(NarrowToFloat(value));
+#endif
     char digits[320];
     if (FormatFixed(digits, sizeof digits, value, 3) < 0) std::strcpy(digits, "?");
     for (size_t width = std::strlen(digits); width < 5; ++width) Append(text, length, " ");

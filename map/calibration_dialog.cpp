@@ -13,7 +13,12 @@ BOOL OpenCalibrationDialog() {
     OPENFILENAMEW request{};
     request.lStructSize = 76;
     request.hwndOwner = appState.mainWindow;
-    request.lpstrFilter = u"(*.ndx)\0*.ndx\0";  // the literal's own NUL ends the list
+    // The literal's own NUL ends the list.
+#if EDITION_ROVINA2
+    request.lpstrFilter = u"(*.ndx)\0*.ndx\0(*.txt)\0*.txt\0";
+#else
+    request.lpstrFilter = u"(*.ndx)\0*.ndx\0";
+#endif
     request.lpstrFile = appState.calibrationPath;
     request.nMaxFile = 260;
     request.lpstrTitle = u"Open File";

@@ -7,8 +7,12 @@
 namespace {
 
 // Label and pattern in turn; the literal's own NUL ends the list.
+#if EDITION_ROVINA2
+constexpr WCHAR kImageFilters[] = u"(*.bmp)\0*.bmp\0";
+#else
 constexpr WCHAR kImageFilters[] =
     u"(*.BMP)\0*.BMP\0(*.bmp)\0*.bmp\0(*.jpg)\0*.jpg\0(*.gif)\0*.gif\0";
+#endif
 
 BOOL Fail(HWND window, LPCWSTR text) {
     MessageBoxW(window, text, u"Error", MB_OK);
@@ -24,6 +28,14 @@ void ReleaseBackupImage() {
 }
 
 }  // namespace
+
+HBITMAP DecodeMapImage(LPCWSTR path) {
+#if EDITION_ROVINA2
+    return SHLoadDIBitmap(path);
+#else
+    return SHLoadImageFile(path);
+#endif
+}
 
 BOOL FileExists(LPCWSTR path) {
     HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -47,7 +59,7 @@ BOOL OpenMapImage(HWND window) {
 
     // Decoded before anything is released: a file that is no image leaves the current map,
     // its backup and the image size the view knows as they were.
-    HBITMAP image = SHLoadImageFile(appState.mapImagePath);
+    HBITMAP image = DecodeMapImage(appState.mapImagePath);
     if (image == nullptr) return Fail(window, u"can't read file");
     appState.generatedMap = 0;
     ReleaseBackupImage();

@@ -11,6 +11,7 @@
 
 struct DialogTemplate;
 struct MenuBarResource;
+struct MenuResource;
 
 namespace platform {
 
@@ -46,6 +47,11 @@ struct ShellState {
     // What the menu bar shows: its buttons, and the module holding their captions and menu.
     const MenuBarResource* menuBarButtons = nullptr;
     HINSTANCE menuBarModule = nullptr;
+    // The command bar, along the top: the menu it carries and whether it has a close button.
+    bool commandBarExists = false;
+    bool commandBarVisible = false;
+    const MenuResource* commandBarMenu = nullptr;
+    bool commandBarCloseButton = false;
 };
 
 class FrontEnd {
@@ -81,6 +87,13 @@ class FrontEnd {
     virtual void ScreenUpdated() {}
     // The shell bars changed; see Shell().
     virtual void ShellChanged() {}
+    // A socket that other processes send a window's requests to (ShareWindowsAcrossProcesses)
+    // opened (`watch`) or is about to close: while open, the front end calls
+    // ServeWindowRequests whenever it is readable.
+    virtual void WatchRequests(int fd, bool watch) { (void)fd, (void)watch; }
+    // A top-level window is to come to the front (SetForegroundWindow, here or in another
+    // process), with the modal windows it owns.
+    virtual void RaiseWindow(HWND window) { (void)window; }
     // A read of a serial port or of an invalid handle in the place of one: the poll's trace.
     virtual void SerialRead(std::string_view port, bool ok, DWORD bytes) {
         (void)port, (void)ok, (void)bytes;
@@ -124,6 +137,20 @@ struct ScreenImage {
 ScreenImage Screen();
 
 const ShellState& Shell();
+
+// The menu the program's bar shows (the menu bar's or the command bar's), or null without one.
+const MenuResource* ShownMenu();
+// The person opened or closed the on-screen keyboard: the input panel's state follows, without
+// a ShellChanged back.
+void SetInputPanelOpen(bool open);
+
+// Lets FindWindowW find, and SetForegroundWindow raise, the top-level windows of the user's
+// other processes that share theirs, by class and title (both given); top-level windows created
+// from now on are found that way. Needs $XDG_RUNTIME_DIR. Off at start and after ResetPlatform,
+// so that runs of the script front end and tests keep to themselves.
+void ShareWindowsAcrossProcesses(bool share);
+// Handles the requests waiting on the sockets of WatchRequests.
+void ServeWindowRequests();
 
 // Drops every window, queued message, modal, open handle and shell state: for tests.
 void ResetPlatform();

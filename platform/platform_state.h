@@ -17,6 +17,7 @@
 namespace platform {
 struct ModalRecord;
 struct DefaultFont;
+struct WindowSocket;
 }  // namespace platform
 
 struct WindowRecord {
@@ -37,6 +38,11 @@ struct WindowRecord {
     INT_PTR dialogResult = 0;
     // A control of a dialog: its entry in the template; `rect` is then relative to the dialog.
     const DialogControl* control = nullptr;
+
+    // A top-level window shared with other processes: the socket it is reached by. A window
+    // of another process found by FindWindowW has only this, connected to the other end.
+    std::shared_ptr<platform::WindowSocket> socket;
+    bool remote = false;
 };
 
 struct BitmapObject;
@@ -152,6 +158,9 @@ struct PlatformState {
 
     ShellState shell;
     HWND menuBar = nullptr;
+    bool shareWindows = false;  // ShareWindowsAcrossProcesses
+    HWND commandBar = nullptr;
+    HWND taskBar = nullptr;  // made when first looked for
 
     std::map<void*, std::unique_ptr<KernelObject>> handles;
 };
@@ -173,5 +182,9 @@ bool DeletePen(HGDIOBJ object);
 // Tells the front end that the screen changed, if anything drew on it since the last time.
 void NotifyScreenDrawn();
 void NotifyShellChanged();
+// Whether `window` is one of the bars the shell state follows.
+bool IsShellBar(HWND window);
+// Makes the task bar window, visible, unless it exists.
+void EnsureTaskBar();
 
 }  // namespace platform

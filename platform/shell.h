@@ -1,5 +1,6 @@
-// The handheld shell: full-screen switching, the menu bar, activation and the input panel,
-// kept as state that the front end shows.
+// The handheld shells, kept as state that the front end shows: the Pocket PC shell's
+// full-screen switching, menu bar, activation and input panel; the command bar and the task bar
+// window of devices without it.
 #pragma once
 
 #include "platform/win_types.h"
@@ -38,3 +39,15 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info);
 BOOL SHHandleWMActivate(HWND window, WPARAM wParam, LPARAM lParam, SHACTIVATEINFO* info,
                         DWORD flags);
 BOOL SipShowIM(DWORD flags);
+
+// The command bar: a bar along the top of its parent that carries a menu of the resources and,
+// with its adornments, a close button that sends WM_CLOSE to the parent. It is a window: shown
+// and hidden by CommandBar_Show, ended by DestroyWindow. A bar starts visible, without a menu.
+HWND CommandBar_Create(HINSTANCE instance, HWND parent, int id);
+BOOL CommandBar_InsertMenubar(HWND bar, HINSTANCE instance, WORD menu, WORD button);
+BOOL CommandBar_AddAdornments(HWND bar, DWORD flags, DWORD reserved);
+BOOL CommandBar_Show(HWND bar, BOOL show);
+
+// The class of the platform's task bar window, which FindWindowW finds; ShowWindow with SW_SHOW
+// and SW_HIDE shows and hides the task bar.
+inline constexpr char16_t kTaskBarClass[] = u"HHTaskBar";

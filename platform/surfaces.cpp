@@ -12,15 +12,6 @@ Ink InkFor(COLORREF colour) {
     return {0xFF000000u | rgb, NearestIndex(State().paletteCache, rgb)};
 }
 
-bool Drawable(const DrawingContext& dc) {
-    if (dc.bitmap == &State().stockBitmap) return false;
-    return dc.pixels != nullptr || dc.indexes != nullptr;
-}
-
-void MarkDrawn(const DrawingContext& dc) {
-    if (&dc == &State().screenDc) State().screenDrawn = true;
-}
-
 void FillSpan(DrawingContext& dc, int64_t row, int64_t begin, int64_t end, Ink ink) {
     if (row < 0 || row >= dc.height) return;
     begin = std::max<int64_t>(begin, 0);

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/platform_state.h"
+#include "platform/shared_windows.h"
+#include "platform/shell.h"
 #include "platform/windowing.h"
 
 namespace platform {
@@ -122,6 +124,7 @@ HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR title, DWORD style, int x
         DestroyWindow(window);
         return nullptr;
     }
+    if (parent == nullptr) platform::PublishWindow(window);
     return window;
 }
 
@@ -132,8 +135,9 @@ BOOL DestroyWindow(HWND window) {
     for (const auto& child : State().windows) {
         if (child->parent == window && !child->destroyed) DestroyWindow(child.get());
     }
+    platform::WithdrawWindow(window);
     record->destroyed = true;
-    if (State().menuBar == window) platform::NotifyShellChanged();
+    if (platform::IsShellBar(window)) platform::NotifyShellChanged();
     auto& queue = State().queue;
     queue.erase(std::remove_if(queue.begin(), queue.end(),
                                [window](const MSG& m) { return m.hwnd == window; }),
@@ -147,7 +151,8 @@ BOOL ShowWindow(HWND window, int showCommand) {
     bool wasVisible = record->visible;
     record->visible = showCommand != SW_HIDE;
     if (record->visible && !wasVisible) record->invalid = true;
-    if (State().menuBar == window) platform::NotifyShellChanged();
+    if (State().taskBar == window) State().shell.taskBarVisible = record->visible;
+    if (platform::IsShellBar(window)) platform::NotifyShellChanged();
     return wasVisible ? TRUE : FALSE;
 }
 
@@ -177,20 +182,21 @@ BOOL InvalidateRect(HWND window, const RECT*, BOOL) {
 }
 
 HWND FindWindowW(LPCWSTR className, LPCWSTR title) {
+    if (SameText(className, kTaskBarClass)) platform::EnsureTaskBar();
     for (const auto& record : State().windows) {
-        if (record->destroyed) continue;
+        if (record->destroyed || record->remote) continue;
         if (className != nullptr && !SameText(className, record->className)) continue;
         if (title != nullptr && !SameText(title, record->title)) continue;
         return record.get();
     }
-    return nullptr;
+    return platform::FindWindowElsewhere(className, title);
 }
 
 BOOL SetForegroundWindow(HWND window) {
     // Callers may pass the handle with its lowest bit set, which asks for the window's
     // owned windows to come forward too; the handle is the value without that bit.
     auto value = reinterpret_cast<uintptr_t>(window) & ~uintptr_t{1};
-    return LiveWindow(reinterpret_cast<HWND>(value)) != nullptr ? TRUE : FALSE;
+    return platform::BringForward(reinterpret_cast<HWND>(value)) ? TRUE : FALSE;
 }
 
 BOOL GetMessageW(MSG* message, HWND, UINT, UINT) {

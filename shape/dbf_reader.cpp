@@ -103,6 +103,13 @@ BOOL LocateAttributeFields(ByteView dbf, int32_t recordCount, AttributeLayout* l
     return TRUE;
 }
 
+BOOL ReadAttributeRecordCount(ByteView dbf, int32_t* count) {
+    uint32_t records = 0;
+    if (!ReadLittleUint32At(dbf, 4, &records) || records > INT32_MAX) return FALSE;
+    *count = static_cast<int32_t>(records);
+    return TRUE;
+}
+
 BOOL ReadRecordAttributes(const AttributeLayout& layout, ByteView dbf, int32_t i,
                           int32_t readClasses, RecordAttributes* attributes) {
     *attributes = RecordAttributes{};

@@ -48,6 +48,10 @@ inline constexpr LPCWSTR kDbfMismatchText = u"ERROR! DBF record size does not ma
 // deletion flag and the fields described. A header length below 65 describes no fields.
 BOOL LocateAttributeFields(ByteView dbf, int32_t recordCount, AttributeLayout* layout);
 
+// The number of records the file's header gives; FALSE when the header is not there or the
+// number does not fit 32 bits.
+BOOL ReadAttributeRecordCount(ByteView dbf, int32_t* count);
+
 // Fills `attributes` from record i of a file LocateAttributeFields accepted: the label from
 // the first 12 bytes of its field (blanked when LabelIsBlanked) and, when `readClasses` is
 // not 0, the class and road-class texts, at most 254 bytes each. A text ends at the field's

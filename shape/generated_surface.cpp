@@ -39,8 +39,13 @@ BOOL GeneratedSurfaceSize(int32_t* width, int32_t* height) {
 
 BOOL CreateMapSurface(HWND owner, const ShapeIndex& index) {
     // The text names 2048 whatever the size chosen.
+#if EDITION_ROVINA2
+    MessageBoxW(owner, u"No image file loaded. Creating new empty 2048x2048 image", kCaption,
+                MB_OK);
+#else
     MessageBoxW(owner, u"No image file loaded. Creating new empty 2048 wide image", kCaption,
                 MB_OK);
+#endif
     appState.surfaceAspect = (index.yMax - index.yMin) / (index.xMax - index.xMin);
     int32_t width = 0;
     int32_t height = 0;

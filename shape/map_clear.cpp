@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/map_surface.h"
+#include "map/map_image.h"
 #include "shape/generated_surface.h"
 
 BOOL ClearMap(HWND) {
@@ -19,7 +20,7 @@ BOOL ClearMap(HWND) {
 
     // An image map is read again from its file. The file is decoded first: when it can no
     // longer be read, the current map stays on screen with what was drawn on it.
-    HBITMAP image = SHLoadImageFile(appState.mapImagePath);
+    HBITMAP image = DecodeMapImage(appState.mapImagePath);
     if (image == nullptr) return TRUE;
     // A clear before any map was loaded fills the surface but shows no map.
     const int32_t mapLoaded = appState.mapLoaded;

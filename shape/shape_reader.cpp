@@ -122,10 +122,13 @@ int32_t NextShapeRecord(ShapeWalk* walk, ShapeRecord* record) {
     walk->nextRecord = -1;  // stays so unless the record reads whole
 
     int32_t offsetWords = 0;
-    if (!ReadBigInt32At(walk->shx, kHeaderSize + 8 * static_cast<int64_t>(i), &offsetWords) ||
-        2 * static_cast<int64_t>(offsetWords) != kHeaderSize + walk->position) {
+    if (!ReadBigInt32At(walk->shx, kHeaderSize + 8 * static_cast<int64_t>(i), &offsetWords)) {
         return kShapeSetWrong;
     }
+    const bool indexAgrees = 2 * static_cast<int64_t>(offsetWords) == kHeaderSize + walk->position;
+#if !EDITION_ROVINA2
+    if (!indexAgrees) return kShapeSetWrong;
+#endif
     const int64_t start = kHeaderSize + walk->position;
     int32_t contentWords = 0;
     if (!ReadBigInt32At(walk->shp, start + 4, &contentWords) || contentWords < 0) {
@@ -133,6 +136,7 @@ int32_t NextShapeRecord(ShapeWalk* walk, ShapeRecord* record) {
     }
     *record = ShapeRecord{};
     record->index = i;
+    record->indexDisagrees = indexAgrees ? 0 : 1;
     const int64_t contentLength = 2 * static_cast<int64_t>(contentWords);
     if (!SubView(walk->shp, start + 8, contentLength, &record->contents) ||
         !ReadLittleInt32At(record->contents, 0, &record->shapeType)) {

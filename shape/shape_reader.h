@@ -48,10 +48,11 @@ struct ShapeWalk {
 // One record of the main file, its counts and tables already checked against its contents:
 // every part index and point lies inside the record.
 struct ShapeRecord {
-    int32_t index;      // also the record of the index and of the attribute file
-    int32_t shapeType;  // any value; only the four types above have parts and points
-    ByteView contents;  // the record's contents, the shape type at 0
-    int32_t partCount;  // polylines and polygons only, else 0
+    int32_t index;           // also the record of the index and of the attribute file
+    int32_t indexDisagrees;  // rovina2: the index puts the record elsewhere than the walk
+    int32_t shapeType;       // any value; only the four types above have parts and points
+    ByteView contents;       // the record's contents, the shape type at 0
+    int32_t partCount;       // polylines and polygons only, else 0
     int32_t pointCount;
     ByteView partIndexes;  // partCount little-endian 32-bit first points, not decreasing
     ByteView points;       // pointCount little-endian double pairs X (longitude), Y (latitude)
@@ -80,7 +81,8 @@ void StartShapeWalk(ByteView shp, ByteView shx, const ShapeIndex& index, ShapeWa
 // Reads the next record into `record` and moves past it: kShapeReadOk, kShapeWalkDone after the
 // last one, or kShapeSetWrong when the index offset of the record is not where the walk stands,
 // or the record, its shape type, counts, part indexes or points pass the end of the record or
-// of the file. A failed walk stays failed.
+// of the file. A failed walk stays failed. rovina2 walks on along the main file's lengths where
+// the index disagrees, and says so in the record's indexDisagrees.
 int32_t NextShapeRecord(ShapeWalk* walk, ShapeRecord* record);
 
 // Points [*first, *end) of part `part`; FALSE for a part the record does not have.

@@ -11,6 +11,8 @@
 
 namespace {
 
+[[maybe_unused]] constexpr LPCWSTR kWarningCaption = u"Shapefile Warning";
+
 // Ends a failed load: the message of `status`, none for kShapeReadOk, then the buffers freed.
 BOOL Refuse(HWND owner, int32_t status, ShapeSetFiles* files) {
     const ShapeFailureText failure = ShapeReadFailureText(status);
@@ -37,7 +39,16 @@ BOOL LoadShapeSet(HWND owner, LPCWSTR path) {
     }
 
     AttributeLayout layout{};
-    if (!LocateAttributeFields(files.dbf, index.recordCount, &layout)) {
+    int32_t attributeRecords = index.recordCount;
+#if EDITION_ROVINA2
+    // The load goes on with the records the attribute file has; the others get no attributes.
+    if (ReadAttributeRecordCount(files.dbf, &attributeRecords) &&
+        attributeRecords != index.recordCount) {
+        MessageBoxW(owner, u"Warning! DBF record size does not match! Files may be corrupt!",
+                    kWarningCaption, MB_OK);
+    }
+#endif
+    if (!LocateAttributeFields(files.dbf, attributeRecords, &layout)) {
         MessageBoxW(owner, kDbfMismatchText, u"Shape file", MB_OK);
         return Refuse(owner, kShapeReadOk, &files);
     }
@@ -48,7 +59,10 @@ BOOL LoadShapeSet(HWND owner, LPCWSTR path) {
     ShapeRecord record{};
     RecordAttributes attributes{};
     while ((status = NextShapeRecord(&walk, &record)) == kShapeReadOk) {
-        // LocateAttributeFields has checked that the file holds every record.
+        if (record.indexDisagrees) {
+            MessageBoxW(owner, u"Warning! shp or shx file is wrong!", kWarningCaption, MB_OK);
+        }
+        // A record the attribute file does not hold is drawn without attributes.
         ApplyRecordAttributes(layout, files.dbf, record.index, &attributes);
         DrawShapeRecord(record, attributes.labelText, layout.labelField.present);
     }

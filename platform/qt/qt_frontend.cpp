@@ -7,8 +7,10 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include "platform/qt/edition_icon.h"
 #include "platform/qt/menu_bar_widget.h"
 #include "platform/qt/modal_widgets.h"
 #include "platform/qt/screen_widget.h"
@@ -36,6 +38,7 @@ QtFrontEnd::QtFrontEnd(QSize screenSize)
     : window_(std::make_unique<ScreenWidget>(*this, screenSize)) {
     // The executable's name: the edition's.
     window_->setWindowTitle(QCoreApplication::applicationName());
+    QGuiApplication::setWindowIcon(EditionIcon());
     menuBar_ = new MenuBarWidget(*this, window_.get());
     window_->SetMenuBar(menuBar_);
 }
@@ -153,6 +156,7 @@ void QtFrontEnd::ScreenUpdated() {
 void QtFrontEnd::ShellChanged() {
     const platform::ShellState& shell = platform::Shell();
     menuBar_->Follow(shell);
+    inputPanel_.Follow(shell);
     // The task bar hidden is the window in full screen; shown, the window leaves it.
     if (window_->isVisible() && window_->isFullScreen() == shell.taskBarVisible) {
         if (shell.taskBarVisible) {

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "platform/frontend.h"
+#include "platform/qt/input_panel.h"
 
 class QDialog;
+class QSocketNotifier;
 class QWidget;
 
 namespace qtfront {
@@ -45,6 +47,8 @@ class QtFrontEnd : public platform::FrontEnd {
     void CloseDialog(HWND dialog, const DialogTemplate& dialogTemplate, int result) override;
     void ScreenUpdated() override;
     void ShellChanged() override;
+    void WatchRequests(int fd, bool watch) override;
+    void RaiseWindow(HWND window) override;
 
     // For tests and the executable: the top-level window and the menu bar over it.
     QWidget* Window() const;
@@ -54,16 +58,20 @@ class QtFrontEnd : public platform::FrontEnd {
     // Idle lets the program look at its queue.
     void NoteDelivered() { delivered_ = true; }
 
+  protected:
+    // Closes the windows of modal loops that ended without them.
+    void CloseEndedModals();
+
   private:
     // The widget a new modal window belongs to: the innermost one shown, else the window.
     QWidget* ModalParent() const;
-    // Closes the windows of modal loops that ended without them.
-    void CloseEndedModals();
 
     std::unique_ptr<ScreenWidget> window_;
     MenuBarWidget* menuBar_ = nullptr;       // owned by window_
     std::vector<QPointer<QWidget>> modals_;  // one per open modal loop, innermost last
     std::map<HWND, QPointer<QDialog>> dialogs_;
+    std::map<int, std::unique_ptr<QSocketNotifier>> requestWatches_;
+    InputPanel inputPanel_;
     bool delivered_ = false;
     std::chrono::steady_clock::time_point lastPaint_{};
 };

@@ -3,16 +3,22 @@
 
 #include "platform/frontend.h"
 #include "platform/program_entry.h"
+#include "platform/qt/play_command.h"
 #include "platform/qt/qt_frontend.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     // The program ends when its own loop does, not when Qt's last window closes.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The installed menu entry has the executable's name; desktops take the window's icon from it.
+    QGuiApplication::setDesktopFileName(QCoreApplication::applicationName());
+    if (qtfront::IsPlayCommand(argc, argv)) return qtfront::RunPlayCommand(argc, argv);
 
     QSize screen = qtfront::ChosenScreenSize();
     ResetAppState();
     platform::SetScreenSize(screen.width(), screen.height());
+    // A second start by the same user then finds this window and raises it.
+    platform::ShareWindowsAcrossProcesses(true);
     qtfront::QtFrontEnd frontEnd(screen);
     frontEnd.Start();
     return AppMain(&editionResources, SW_SHOW);

@@ -195,6 +195,12 @@ std::optional<Action> LineParser::Parse() {
         }
         return SendCommand{static_cast<WORD>(id)};
     }
+    if (word == "menu") {
+        if (!Arity(2, SIZE_MAX, "menu \"TEXT\"...")) return std::nullopt;
+        MenuCommand menu;
+        for (size_t i = 1; i < tokens_.size(); ++i) menu.path.push_back(tokens_[i].text);
+        return menu;
+    }
     if (word == "key") return ParseKey();
     if (word == "down") return ParseStylus(WM_LBUTTONDOWN);
     if (word == "move") return ParseStylus(WM_MOUSEMOVE);
@@ -211,6 +217,14 @@ std::optional<Action> LineParser::Parse() {
             return std::nullopt;
         }
         return AdvanceClock{ms};
+    }
+    if (word == "wait") {
+        int64_t seconds = 0;
+        if (!Arity(2, 2, "wait SECONDS") ||
+            !Integer(1, 1, kMaxTimeoutSeconds, "the time in seconds", seconds)) {
+            return std::nullopt;
+        }
+        return WaitSeconds{seconds};
     }
     if (word == "dump") {
         if (!Arity(2, SIZE_MAX, "dump NAME...")) return std::nullopt;
@@ -414,11 +428,12 @@ std::optional<Action> LineParser::ParseExpect() {
 
 bool NeedsProgram(const Action& action) {
     return std::holds_alternative<SendCommand>(action) ||
+           std::holds_alternative<MenuCommand>(action) ||
            std::holds_alternative<PressKey>(action) || std::holds_alternative<Stylus>(action) ||
            std::holds_alternative<Tap>(action) || std::holds_alternative<AnswerBox>(action) ||
            std::holds_alternative<AnswerFile>(action) ||
            std::holds_alternative<AnswerDialog>(action) ||
-           std::holds_alternative<RunCycles>(action);
+           std::holds_alternative<RunCycles>(action) || std::holds_alternative<WaitSeconds>(action);
 }
 
 Script ParseScript(std::string_view text, std::vector<ScriptError>& errors) {

@@ -37,6 +37,9 @@ struct UnplugPort {
 struct SendCommand {
     WORD id;
 };
+struct MenuCommand {
+    std::vector<std::string> path;  // pop-up texts down to the item
+};
 struct PressKey {
     UINT key;
     DWORD modifiers;  // MOD_ALT, MOD_CONTROL, MOD_SHIFT
@@ -69,6 +72,9 @@ struct RunCycles {
 struct AdvanceClock {
     int64_t milliseconds;
 };
+struct WaitSeconds {
+    int64_t seconds;
+};
 struct DumpFields {
     std::vector<std::string> names;
 };
@@ -92,9 +98,9 @@ struct Screenshot {
 };
 
 using Action =
-    std::variant<MapPort, FeedPort, UnplugPort, SendCommand, PressKey, Stylus, Tap, AnswerBox,
-                 AnswerFile, AnswerDialog, RunCycles, AdvanceClock, DumpFields, ExpectFields,
-                 ExpectBox, ExpectSent, ExpectLine, Screenshot>;
+    std::variant<MapPort, FeedPort, UnplugPort, SendCommand, MenuCommand, PressKey, Stylus, Tap,
+                 AnswerBox, AnswerFile, AnswerDialog, RunCycles, AdvanceClock, WaitSeconds,
+                 DumpFields, ExpectFields, ExpectBox, ExpectSent, ExpectLine, Screenshot>;
 
 struct Statement {
     int line;          // 1-based line number in the script
@@ -102,7 +108,8 @@ struct Statement {
     Action action;
 };
 
-// The longest a run may take in real time (a day): no script runs without a bound.
+// The longest a run may take in real time (a day): no script runs without a bound. A "wait"
+// is bounded the same.
 constexpr int kMaxTimeoutSeconds = 86'400;
 
 struct Script {
@@ -123,8 +130,8 @@ struct ScriptError {
 // usable when none was).
 Script ParseScript(std::string_view text, std::vector<ScriptError>& errors);
 
-// True for statements that act on the running program (input, answers, paint cycles); the
-// statements before the first of them run before the program starts.
+// True for statements that act on the running program (input, answers, paint cycles, real
+// time); the statements before the first of them run before the program starts.
 bool NeedsProgram(const Action& action);
 
 // The bytes as a script writes them: in double quotes, with \\ \" \r \n \t and \xNN escapes

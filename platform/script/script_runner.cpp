@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,7 @@
 
 #include "platform/dialog_template.h"
 #include "platform/file_dialog.h"
-#include "platform/script/screenshot.h"
+#include "platform/script/menu_path.h"
 #include "platform/serial/serial_source.h"
 #include "platform/text_encoding.h"
 #include "platform/windowing.h"
@@ -112,6 +113,14 @@ void OnTimeout(int) {
     _exit(kRunFailedExit);
 }
 
+// Lines that hand the program input or answer a message box: the pace comes before each.
+bool Delivers(const Action& action) {
+    return std::holds_alternative<SendCommand>(action) ||
+           std::holds_alternative<MenuCommand>(action) ||
+           std::holds_alternative<PressKey>(action) || std::holds_alternative<Stylus>(action) ||
+           std::holds_alternative<Tap>(action) || std::holds_alternative<AnswerBox>(action);
+}
+
 bool Silent(const Action& action) {
     return std::holds_alternative<DumpFields>(action) ||
            std::holds_alternative<ExpectFields>(action) ||
@@ -139,7 +148,8 @@ void CheckFieldNames(const Script& script, const FieldFormatter& formatField,
 ScriptRunner::ScriptRunner(Script script, RunnerOptions options)
     : statements_(std::move(script.statements)),
       timeoutSeconds_(script.timeoutSeconds),
-      options_(std::move(options)) {
+      options_(std::move(options)),
+      stage_(options_.stage != nullptr ? options_.stage : &headless_) {
     if (options_.transcript == nullptr) options_.transcript = &std::cout;
     if (options_.errors == nullptr) options_.errors = &std::cerr;
 }
@@ -152,7 +162,7 @@ ScriptRunner::~ScriptRunner() {
 }
 
 void ScriptRunner::Start() {
-    platform::SetFrontEnd(this);
+    platform::SetFrontEnd(options_.frontEnd != nullptr ? options_.frontEnd : this);
     platform::SetSerialSourceFactory(
         [this](int port, std::unique_ptr<platform::SerialSource>& source) {
             return OpenSource(port, source);
@@ -208,27 +218,39 @@ platform::IdleAction ScriptRunner::Idle(bool paintPending) {
                           (open.empty() ? std::string() : "; open: " + open));
     }
     for (;;) {
+        if (waitUntil_) {
+            if (Stage::Clock::now() < *waitUntil_)
+                return stage_->PassTime(*waitUntil_, paintPending);
+            waitUntil_.reset();
+        }
         // Answers the script gave before their window opened come before its next lines.
-        if (UseWaitingAnswer() == Step::Yield) return platform::IdleAction::Continue;
+        if (UseWaitingAnswers() == Step::Yield) return platform::IdleAction::Continue;
+        if (waitUntil_) continue;  // the pace holds the answer back
         if (paintsLeft_ > 0) {
             if (paintPending) {
-                --paintsLeft_;
-                return platform::IdleAction::Paint;
+                platform::IdleAction action = stage_->ScriptedPaint();
+                if (action == platform::IdleAction::Paint) --paintsLeft_;
+                return action;
             }
             paintsLeft_ = 0;  // nothing waits for a paint: the run ends early
         }
         if (runIdle_ != nullptr) {
             if (paintPending) {
-                if (++runIdlePaints_ > options_.runIdleCap) {
+                platform::IdleAction action = stage_->ScriptedPaint();
+                if (action == platform::IdleAction::Paint &&
+                    ++runIdlePaints_ > options_.runIdleCap) {
                     Fail(runIdle_,
                          "still painting after " + std::to_string(options_.runIdleCap) + " cycles");
                 }
-                return platform::IdleAction::Paint;
+                return action;
             }
             runIdle_ = nullptr;
         }
         if (next_ >= statements_.size()) break;
-        if (Execute(statements_[next_++]) == Step::Yield) return platform::IdleAction::Continue;
+        const Statement& s = statements_[next_];
+        if (Delivers(s.action) && PauseBeforeDelivery()) continue;
+        ++next_;
+        if (Execute(s) == Step::Yield) return platform::IdleAction::Continue;
     }
 
     SyncModals();
@@ -258,6 +280,7 @@ void ScriptRunner::OpenMessageBox(HWND, std::u16string_view text, std::u16string
     openModals_.push_back(
         {ModalKind::Box, "box " + QuoteText(box.caption) + " " + QuoteText(box.text), type});
     boxes_.push_back(std::move(box));
+    NoteModalOpened();
 }
 
 void ScriptRunner::OpenFileDialog(const platform::FileDialogRequest& request) {
@@ -279,7 +302,8 @@ void ScriptRunner::OpenFileDialog(const platform::FileDialogRequest& request) {
     if (request.flags & OFN_CREATEPROMPT) line += " createprompt";
     Print(line);
     openModals_.push_back({ModalKind::FileDialog, "file dialog " + title});
-    UseWaitingAnswer();
+    NoteModalOpened();
+    UseWaitingAnswers();
 }
 
 void ScriptRunner::OpenDialog(HWND dialog, const DialogTemplate& dialogTemplate) {
@@ -289,7 +313,8 @@ void ScriptRunner::OpenDialog(HWND dialog, const DialogTemplate& dialogTemplate)
                            dialogTemplate.caption != nullptr ? dialogTemplate.caption : u""));
     Print(name + EditTexts(dialog, dialogTemplate));
     openModals_.push_back({ModalKind::Dialog, name, 0, dialog});
-    UseWaitingAnswer();
+    NoteModalOpened();
+    UseWaitingAnswers();
 }
 
 void ScriptRunner::CloseDialog(HWND dialog, const DialogTemplate& dialogTemplate, int result) {
@@ -359,6 +384,17 @@ ScriptRunner::Step ScriptRunner::Do(const Statement& s, const SendCommand& a) {
     return Step::Yield;
 }
 
+ScriptRunner::Step ScriptRunner::Do(const Statement& s, const MenuCommand& a) {
+    HWND target = InputTarget(s);
+    const MenuResource* menu = platform::ShownMenu();
+    if (menu == nullptr) Fail(&s, "the program shows no menu");
+    UINT id = 0;
+    std::string error;
+    if (!FindMenuCommand(menu->items, a.path, id, error)) Fail(&s, error);
+    PostMessageW(target, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+    return Step::Yield;
+}
+
 ScriptRunner::Step ScriptRunner::Do(const Statement& s, const PressKey& a) {
     // With Alt held the device reports a system key, as accelerators with Alt expect.
     UINT message = (a.modifiers & MOD_ALT) != 0 ? WM_SYSKEYDOWN : WM_KEYDOWN;
@@ -399,12 +435,12 @@ ScriptRunner::Step ScriptRunner::Do(const Statement& s, const AnswerBox& a) {
 // An answer goes to the file dialog or dialog that is open, else waits for the next one.
 ScriptRunner::Step ScriptRunner::Do(const Statement& s, const AnswerFile&) {
     fileAnswers_.push_back(&s);
-    return UseWaitingAnswer();
+    return UseWaitingAnswers();
 }
 
 ScriptRunner::Step ScriptRunner::Do(const Statement& s, const AnswerDialog&) {
     dialogAnswers_.push_back(&s);
-    return UseWaitingAnswer();
+    return UseWaitingAnswers();
 }
 
 ScriptRunner::Step ScriptRunner::Do(const Statement& s, const RunCycles& a) {
@@ -419,6 +455,11 @@ ScriptRunner::Step ScriptRunner::Do(const Statement& s, const RunCycles& a) {
 
 ScriptRunner::Step ScriptRunner::Do(const Statement&, const AdvanceClock& a) {
     clock_.AdvanceMilliseconds(a.milliseconds);
+    return Step::Next;
+}
+
+ScriptRunner::Step ScriptRunner::Do(const Statement&, const WaitSeconds& a) {
+    waitUntil_ = Stage::Clock::now() + std::chrono::seconds(a.seconds);
     return Step::Next;
 }
 
@@ -478,7 +519,7 @@ ScriptRunner::Step ScriptRunner::Do(const Statement& s, const ExpectLine& a) {
 }
 
 ScriptRunner::Step ScriptRunner::Do(const Statement& s, const Screenshot& a) {
-    if (!WriteScreenshot(platform::Screen(), a.path)) Fail(&s, "cannot write " + a.path);
+    if (!stage_->Screenshot(a.path)) Fail(&s, "cannot write " + a.path);
     return Step::Next;
 }
 
@@ -518,43 +559,72 @@ std::string ScriptRunner::DescribeOpenModal() {
                             : "a modal window the script front end does not know";
 }
 
-ScriptRunner::Step ScriptRunner::UseWaitingAnswer() {
-    for (;;) {
-        const OpenModal* modal = InnermostModal();
-        if (modal == nullptr) return Step::Next;
-        if (modal->kind == ModalKind::FileDialog && !fileAnswers_.empty()) {
-            const Statement* s = fileAnswers_.front();
-            fileAnswers_.pop_front();
-            const auto& answer = std::get<AnswerFile>(s->action);
-            openModals_.pop_back();
-            if (answer.cancel) {
-                platform::CloseModal(IDCANCEL);
-            } else {
-                platform::ConfirmFileDialog(platform::FromUtf8(answer.path));
-            }
-            return Step::Yield;
-        }
-        if (modal->kind != ModalKind::Dialog || dialogAnswers_.empty()) return Step::Next;
-        const Statement* s = dialogAnswers_.front();
-        dialogAnswers_.pop_front();
-        const auto& answer = std::get<AnswerDialog>(s->action);
-        std::string control = std::to_string(answer.control);
-        if (answer.press) {
-            if (!platform::PressDialogControl(modal->dialog, answer.control)) {
-                Fail(s, modal->description + " has no button " + control);
-            }
-            // The press reaches the dialog through its loop; later answers wait for it.
-            return Step::Yield;
-        }
-        if (!platform::SetDialogControlText(modal->dialog, answer.control,
-                                            platform::FromUtf8(answer.text))) {
-            std::u16string text;
-            bool exists = platform::DialogControlText(modal->dialog, answer.control, text);
-            Fail(s, exists ? "control " + control + " of " + modal->description +
-                                 " is not an edit control that takes text"
-                           : modal->description + " has no control " + control);
-        }
+bool ScriptRunner::AnswerWaiting() {
+    const OpenModal* modal = InnermostModal();
+    if (modal == nullptr) return false;
+    return (modal->kind == ModalKind::FileDialog && !fileAnswers_.empty()) ||
+           (modal->kind == ModalKind::Dialog && !dialogAnswers_.empty());
+}
+
+ScriptRunner::Step ScriptRunner::UseWaitingAnswers() {
+    while (AnswerWaiting()) {
+        if (PauseBeforeDelivery()) return Step::Next;
+        if (UseWaitingAnswer() == Step::Yield) return Step::Yield;
     }
+    return Step::Next;
+}
+
+ScriptRunner::Step ScriptRunner::UseWaitingAnswer() {
+    const OpenModal* modal = InnermostModal();
+    if (modal->kind == ModalKind::FileDialog) {
+        const Statement* s = fileAnswers_.front();
+        fileAnswers_.pop_front();
+        const auto& answer = std::get<AnswerFile>(s->action);
+        openModals_.pop_back();
+        if (answer.cancel) {
+            platform::CloseModal(IDCANCEL);
+        } else {
+            platform::ConfirmFileDialog(platform::FromUtf8(answer.path));
+        }
+        return Step::Yield;
+    }
+    const Statement* s = dialogAnswers_.front();
+    dialogAnswers_.pop_front();
+    const auto& answer = std::get<AnswerDialog>(s->action);
+    std::string control = std::to_string(answer.control);
+    if (answer.press) {
+        if (!platform::PressDialogControl(modal->dialog, answer.control)) {
+            Fail(s, modal->description + " has no button " + control);
+        }
+        // The press reaches the dialog through its loop; later answers wait for it.
+        return Step::Yield;
+    }
+    if (!platform::SetDialogControlText(modal->dialog, answer.control,
+                                        platform::FromUtf8(answer.text))) {
+        std::u16string text;
+        bool exists = platform::DialogControlText(modal->dialog, answer.control, text);
+        Fail(s, exists ? "control " + control + " of " + modal->description +
+                             " is not an edit control that takes text"
+                       : modal->description + " has no control " + control);
+    }
+    stage_->Typed(modal->dialog, answer.control);
+    return Step::Next;
+}
+
+bool ScriptRunner::PauseBeforeDelivery() {
+    if (options_.pace.count() <= 0) return false;
+    Stage::Clock::time_point now = Stage::Clock::now();
+    if (now < deliveryDue_) {
+        if (!waitUntil_ || *waitUntil_ < deliveryDue_) waitUntil_ = deliveryDue_;
+        return true;
+    }
+    deliveryDue_ = now + options_.pace;
+    return false;
+}
+
+void ScriptRunner::NoteModalOpened() {
+    if (options_.pace.count() > 0)
+        deliveryDue_ = std::max(deliveryDue_, Stage::Clock::now() + options_.pace);
 }
 
 std::string ScriptRunner::EditTexts(HWND dialog, const DialogTemplate& dialogTemplate) {

@@ -3,12 +3,14 @@
 // writes the transcript.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "platform/frontend.h"
 #include "platform/script/script_parser.h"
 #include "platform/script/scripted_port.h"
+#include "platform/script/stage.h"
 
 namespace script {
 
@@ -36,6 +39,14 @@ struct RunnerOptions {
     std::ostream* errors = nullptr;
     int64_t idleBudget = 1'000'000;  // idle calls in the whole run
     int64_t runIdleCap = 10'000;     // paints one "run idle" may hand out
+    // Where the run plays (not owned); the headless stage when null.
+    Stage* stage = nullptr;
+    // The front end the platform talks to, when it is not the runner itself but one that
+    // passes the calls on to it (play mode).
+    platform::FrontEnd* frontEnd = nullptr;
+    // The least real time between two inputs or answers, and between a modal window opening
+    // and its answer, so that a person can follow the run.
+    std::chrono::milliseconds pace{0};
 };
 
 // Appends an error for every field name of a dump or expect line that `formatField` does
@@ -93,6 +104,7 @@ class ScriptRunner : public platform::FrontEnd {
     Step Do(const Statement& s, const FeedPort& a);
     Step Do(const Statement& s, const UnplugPort& a);
     Step Do(const Statement& s, const SendCommand& a);
+    Step Do(const Statement& s, const MenuCommand& a);
     Step Do(const Statement& s, const PressKey& a);
     Step Do(const Statement& s, const Stylus& a);
     Step Do(const Statement& s, const Tap& a);
@@ -101,6 +113,7 @@ class ScriptRunner : public platform::FrontEnd {
     Step Do(const Statement& s, const AnswerDialog& a);
     Step Do(const Statement& s, const RunCycles& a);
     Step Do(const Statement& s, const AdvanceClock& a);
+    Step Do(const Statement& s, const WaitSeconds& a);
     Step Do(const Statement& s, const DumpFields& a);
     Step Do(const Statement& s, const ExpectFields& a);
     Step Do(const Statement& s, const ExpectBox& a);
@@ -115,9 +128,18 @@ class ScriptRunner : public platform::FrontEnd {
     void SyncModals();
     // The innermost modal window when the script front end knows it, else null.
     const OpenModal* InnermostModal();
-    // Gives the innermost file dialog or dialog the next answer waiting for it; Yield when
-    // that lets the program run (a confirmed or cancelled file dialog, a pressed button).
+    // True when the innermost modal window is a file dialog or dialog with an answer waiting.
+    bool AnswerWaiting();
+    // Gives the innermost window the answers waiting for it, as far as the pace allows, up to
+    // one that lets the program run (a confirmed or cancelled file dialog, a pressed button):
+    // then Yield.
+    Step UseWaitingAnswers();
+    // Gives it the next one of them.
     Step UseWaitingAnswer();
+    // Before an input or an answer: true when the pace holds it back, and starts the pause.
+    bool PauseBeforeDelivery();
+    // The pace also holds an answer back from a window that has just opened.
+    void NoteModalOpened();
     // " 1004=\"text\"" for every edit control of the dialog.
     std::string EditTexts(HWND dialog, const DialogTemplate& dialogTemplate);
     std::string DescribeOpenModal();
@@ -144,6 +166,11 @@ class ScriptRunner : public platform::FrontEnd {
     const Statement* runIdle_ = nullptr;  // a "run idle" in progress
     int64_t runIdlePaints_ = 0;
     bool closed_ = false;  // the script ended and asked the main window to close
+    HeadlessStage headless_;
+    Stage* stage_;
+    // Real time passing: a "wait", or a pause before the next input or answer.
+    std::optional<Stage::Clock::time_point> waitUntil_;
+    Stage::Clock::time_point deliveryDue_{};  // the next input or answer, at the pace
 };
 
 }  // namespace script

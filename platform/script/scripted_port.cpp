@@ -4,24 +4,26 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/mul_div.h"
+
 namespace script {
 namespace {
 
 // Ten bit times per byte (start, eight data, stop), whatever the frame.
-constexpr int64_t kMicrosTimesBaudPerByte = 10'000'000;
+constexpr uint64_t kMicrosTimesBaudPerByte = 10'000'000;
 
 }  // namespace
 
 int64_t ScriptedPort::ArrivedBy(int64_t t) const {
     if (t <= epoch_) return 0;
-    // 128 bits: a long run at a high rate overflows 64.
-    return static_cast<int64_t>(static_cast<__int128>(t - epoch_) * line_.baudRate /
-                                kMicrosTimesBaudPerByte);
+    // A long run at a high rate overflows 64 bits in the product.
+    return static_cast<int64_t>(platform::MulDivFloor(static_cast<uint64_t>(t - epoch_),
+                                                      line_.baudRate, kMicrosTimesBaudPerByte));
 }
 
 int64_t ScriptedPort::ArrivalOf(int64_t n) const {
-    __int128 scaled = static_cast<__int128>(n) * kMicrosTimesBaudPerByte;
-    return epoch_ + static_cast<int64_t>((scaled + line_.baudRate - 1) / line_.baudRate);
+    return epoch_ + static_cast<int64_t>(platform::MulDivCeil(
+                        static_cast<uint64_t>(n), kMicrosTimesBaudPerByte, line_.baudRate));
 }
 
 int64_t ScriptedPort::OnLine() const {

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/mul_div.h"
 #include "platform/serial/fd_io.h"
 #include "platform/serial/sources.h"
 
@@ -64,16 +65,15 @@ class ReplaySource final : public SerialSource {
     uint64_t Due(Clock::time_point t) const {
         auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(t - baseTime_).count();
         if (elapsed <= 0) return baseIndex_;
-        return baseIndex_ + static_cast<uint64_t>(static_cast<unsigned __int128>(elapsed) *
-                                                  line_.baudRate / kNsBitsPerByte);
+        return baseIndex_ +
+               MulDivFloor(static_cast<uint64_t>(elapsed), line_.baudRate, kNsBitsPerByte);
     }
 
     // The first time at which `index` bytes have arrived.
     Clock::time_point DueTime(uint64_t index) const {
         if (index <= baseIndex_) return baseTime_;
-        unsigned __int128 bits =
-            static_cast<unsigned __int128>(index - baseIndex_) * kNsBitsPerByte;
-        auto ns = static_cast<int64_t>((bits + line_.baudRate - 1) / line_.baudRate);
+        auto ns =
+            static_cast<int64_t>(MulDivCeil(index - baseIndex_, kNsBitsPerByte, line_.baudRate));
         return baseTime_ + std::chrono::nanoseconds(ns);
     }
 

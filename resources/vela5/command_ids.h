@@ -10,7 +10,14 @@ constexpr int IDM_EXIT = 40061;
 
 // Set
 constexpr int IDM_OFF = 40077;
-constexpr int IDM_COM1 = 40017;  // "1" to "9": 40017 to 40025
+constexpr int IDM_COM1 = 40017;
+constexpr int IDM_COM2 = 40018;
+constexpr int IDM_COM3 = 40019;
+constexpr int IDM_COM4 = 40020;
+constexpr int IDM_COM5 = 40021;
+constexpr int IDM_COM6 = 40022;
+constexpr int IDM_COM7 = 40023;
+constexpr int IDM_COM8 = 40024;
 constexpr int IDM_COM9 = 40025;
 constexpr int IDM_BAUD4800 = 40026;
 constexpr int IDM_BAUD9600 = 40027;

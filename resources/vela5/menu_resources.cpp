@@ -21,9 +21,8 @@ constexpr MenuItem baudMenu[] = {
 };
 
 constexpr MenuItem comMenu[] = {
-    {u"1", IDM_COM1},     {u"2", IDM_COM1 + 1}, {u"3", IDM_COM1 + 2},
-    {u"4", IDM_COM1 + 3}, {u"5", IDM_COM1 + 4}, {u"6", IDM_COM1 + 5},
-    {u"7", IDM_COM1 + 6}, {u"8", IDM_COM1 + 7}, {u"9", IDM_COM9},
+    {u"1", IDM_COM1}, {u"2", IDM_COM2}, {u"3", IDM_COM3}, {u"4", IDM_COM4}, {u"5", IDM_COM5},
+    {u"6", IDM_COM6}, {u"7", IDM_COM7}, {u"8", IDM_COM8}, {u"9", IDM_COM9},
 };
 
 constexpr MenuItem setMenu[] = {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/bar_commands.h"
 #include "app/main_window.h"
 #include "app/map_surface.h"
 #include "app/view_commands.h"

@@ -22,6 +22,11 @@ struct Shower {
     }
     std::string operator()(const UnplugPort& a) const { return "unplug " + std::to_string(a.port); }
     std::string operator()(const SendCommand& a) const { return "command " + std::to_string(a.id); }
+    std::string operator()(const MenuCommand& a) const {
+        std::string out = "menu";
+        for (const std::string& text : a.path) out += " " + QuoteText(text);
+        return out;
+    }
     std::string operator()(const PressKey& a) const {
         return "key " + std::to_string(a.key) + " mods " + std::to_string(a.modifiers);
     }
@@ -47,6 +52,9 @@ struct Shower {
     }
     std::string operator()(const AdvanceClock& a) const {
         return "clock " + std::to_string(a.milliseconds);
+    }
+    std::string operator()(const WaitSeconds& a) const {
+        return "wait " + std::to_string(a.seconds);
     }
     std::string operator()(const DumpFields& a) const {
         std::string out = "dump";
@@ -108,6 +116,8 @@ const GoodLine kGoodLines[] = {
     {"run 5", "run 5"},
     {"run idle   # until nothing waits for a paint", "run idle"},
     {"clock 250", "clock 250"},
+    {"wait 30", "wait 30"},
+    {"menu \"Set\" \"Com\" \"9\"", "menu \"Set\" \"Com\" \"9\""},
     {"dump fixValid timeText", "dump fixValid timeText"},
     {R"(expect fixValid=1 positionText="a b" nmeaText="x#y" qualityText=)",
      R"(expect fixValid="1" positionText="a b" nmeaText="x#y" qualityText="")"},
@@ -161,6 +171,10 @@ const BadLine kBadLines[] = {
     {"run -1", "run: the number of paint cycles must be a number from 0 to"},
     {"run", "expected: run N | run idle"},
     {"clock soon", "clock: the time in milliseconds must be a number"},
+    {"wait", "expected: wait SECONDS"},
+    {"menu", "expected: menu \"TEXT\"..."},
+    {"wait 0", "wait: the time in seconds must be a number from 1 to 86400, not '0'"},
+    {"wait 0.5", "wait: the time in seconds must be a number"},
     {"dump", "expected: dump NAME..."},
     {"expect =1", "expect: expected NAME=VALUE, not '=1'"},
     {"expect fixValid", "expect: expected NAME=VALUE, not 'fixValid'"},

@@ -105,6 +105,18 @@ TEST(ScriptedPort, RepeatedBytesComeRoundWithoutEnd) {
     EXPECT_EQ(Read(port, 300).size(), 300u);
 }
 
+// 115 days at 4 Mbaud: the byte count times the rate no longer fits in 64 bits.
+TEST(ScriptedPort, LongRunAtAHighRateKeepsItsPlace) {
+    VirtualClock clock;
+    ScriptedPort port(clock);
+    port.Repeat("abc");
+    SetBaud(port, 4'000'000);
+    clock.AdvanceMilliseconds(10'000'000'000);  // 4e12 bytes, one past a whole number of "abc"
+    port.Purge();
+    EXPECT_EQ(Read(port, 6), "bcabca");
+    EXPECT_EQ(clock.micros, 10'000'000'000'000 + 15);  // six bytes at 2.5 microseconds each
+}
+
 TEST(ScriptedPort, UnpluggedPortFailsEveryOperation) {
     VirtualClock clock;
     ScriptedPort port(clock);

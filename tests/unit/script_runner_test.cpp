@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QString>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "platform/platform.h"
 #include "platform/program_entry.h"
 #include "platform/script/script_parser.h"
+#include "platform/script/stage.h"
 
 namespace {
 
@@ -32,7 +34,8 @@ struct RunResult {
 
 // Runs `text` as vela5-script does, in this process; failures write to stderr and end the
 // process, so the failing cases run in death tests.
-RunResult RunScript(std::string_view text, ProgramEntry program = Vela5) {
+RunResult RunScript(std::string_view text, ProgramEntry program = Vela5,
+                    script::Stage* stage = nullptr, std::chrono::milliseconds pace = {}) {
     std::vector<script::ScriptError> errors;
     script::Script parsed = script::ParseScript(text, errors);
     EXPECT_TRUE(errors.empty()) << errors[0].message;
@@ -46,6 +49,8 @@ RunResult RunScript(std::string_view text, ProgramEntry program = Vela5) {
     options.formatField = FormatAppStateField;
     options.transcript = &transcript;
     options.errors = &std::cerr;
+    options.stage = stage;
+    options.pace = pace;
     int code = 0;
     {
         script::ScriptRunner runner(std::move(parsed), options);
@@ -248,6 +253,54 @@ TEST(ScriptRunner, AnswersGivenBeforeTheirWindowOpensWaitForItInOrder) {
               "box \"File\" \"/tmp/x y.ndx\"\n"
               "> answer ok\n"
               "script ended\n");
+}
+
+// Records the pauses of a paced run: one deadline each, however often the runner waits for it.
+class PauseRecorder : public script::HeadlessStage {
+  public:
+    platform::IdleAction PassTime(Clock::time_point until, bool paintPending) override {
+        if (pauses.empty() || pauses.back() != until) pauses.push_back(until);
+        return HeadlessStage::PassTime(until, paintPending);
+    }
+    std::vector<Clock::time_point> pauses;
+};
+
+TEST(ScriptRunner, APaceSpacesEveryInputAndAnswerAndChangesNothingElse) {
+    constexpr std::chrono::milliseconds kPace{100};
+    struct Case {
+        const char* script;
+        size_t deliveries;  // inputs and answers: the first needs no pause
+    };
+    const Case cases[] = {
+        {"command 1\n"
+         "dialog set 1005 \"typed\"\n"
+         "dialog press 1008\n"
+         "dialog press ok\n"
+         "command 2\n"
+         "file /data/home.ndx\n"
+         "answer ok\n",
+         7},
+        // Answers waiting for their windows are held back once these open.
+        {"dialog press 1008\n"
+         "dialog press ok\n"
+         "file \"/tmp/x y.ndx\"\n"
+         "command 1\n"
+         "command 2\n"
+         "answer ok\n",
+         6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        RunResult unpaced = RunScript(c.script, DialogProgram);
+        PauseRecorder stage;
+        RunResult paced = RunScript(c.script, DialogProgram, &stage, kPace);
+        EXPECT_EQ(paced.exitCode, 0);
+        EXPECT_EQ(paced.transcript, unpaced.transcript);
+        ASSERT_EQ(stage.pauses.size(), c.deliveries - 1);
+        for (size_t i = 1; i < stage.pauses.size(); ++i) {
+            EXPECT_GE(stage.pauses[i] - stage.pauses[i - 1], kPace) << i;
+        }
+    }
 }
 
 struct FailingScript {

@@ -1,3 +1,4 @@
+// vela5: the Pocket PC menu bar, activation handling and the full-screen switch.
 #include "app/shell_handlers.h"
 
 #include "app/app_state.h"

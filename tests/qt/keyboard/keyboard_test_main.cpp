@@ -1,0 +1,17 @@
+// The input panel's tests: the Qt front end on the offscreen platform with the recording
+// keyboard loaded, as a phone's keyboard would be.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QtPlugin>
+
+Q_IMPORT_PLUGIN(RecordingKeyboardPlugin)
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_IM_MODULE", "recording");
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

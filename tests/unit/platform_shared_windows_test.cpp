@@ -1,0 +1,153 @@
+// Top-level windows shared between processes: another process (a forked child with a platform
+// of its own) finds a window by class and title and asks it to come to the front.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/frontend.h"
+#include "platform/platform.h"
+#include "tests/unit/fake_frontend.h"
+#include "tests/unit/scratch_files.h"
+
+namespace {
+
+class SharingFrontEnd : public testing_support::FakeFrontEnd {
+  public:
+    void WatchRequests(int fd, bool watch) override {
+        if (watch) watched.push_back(fd);
+        if (!watch) unwatched.push_back(fd);
+    }
+    void RaiseWindow(HWND window) override { raised.push_back(window); }
+
+    std::vector<int> watched;
+    std::vector<int> unwatched;
+    std::vector<HWND> raised;
+};
+
+LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class SharedWindows : public ::testing::Test, protected testing_support::ScratchFolder {
+  protected:
+    void SetUp() override {
+        MakeFolder("shared-windows");
+        const char* saved = std::getenv("XDG_RUNTIME_DIR");
+        if (saved != nullptr) savedRuntime = saved;
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        Fresh();
+    }
+    // A fresh platform and front end, with the window class registered.
+    void Fresh() {
+        testing_support::ResetAll(frontEnd);
+        frontEnd.watched.clear();
+        frontEnd.unwatched.clear();
+        frontEnd.raised.clear();
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = PlainProc;
+        windowClass.lpszClassName = u"TEST";
+        RegisterClassW(&windowClass);
+    }
+    void TearDown() override {
+        platform::ResetPlatform();
+        if (savedRuntime.empty()) {
+            unsetenv("XDG_RUNTIME_DIR");
+        } else {
+            setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+        }
+        RemoveFolder();
+    }
+
+    static HWND Create() {
+        return CreateWindowExW(0, u"TEST", u"test", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
+                               nullptr, nullptr);
+    }
+
+    // A second start in another process: 0 when it found the window and sent it the raise, 1
+    // when it found none, 2 when the raise could not be sent.
+    static int StartElsewhere(bool shares, const char16_t* title) {
+        pid_t child = fork();
+        if (child == 0) {
+            platform::ResetPlatform();
+            platform::ShareWindowsAcrossProcesses(shares);
+            HWND found = FindWindowW(u"TEST", title);
+            if (found == nullptr) _exit(1);
+            auto owned = reinterpret_cast<uintptr_t>(found) | 1;
+            _exit(SetForegroundWindow(reinterpret_cast<HWND>(owned)) ? 0 : 2);
+        }
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status);
+    }
+
+    SharingFrontEnd frontEnd;
+    std::string savedRuntime;
+};
+
+TEST_F(SharedWindows, AnotherProcessFindsAndRaisesOnlyASharedWindowOfItsName) {
+    struct Case {
+        const char* what;
+        bool runtimeFolder;
+        bool windowShared;
+        bool otherShares;
+        const char16_t* title;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"both share", true, true, true, u"test", 0},
+        {"another title", true, true, true, u"other", 1},
+        {"the window not shared", true, false, true, u"test", 1},
+        {"the other not looking", true, true, false, u"test", 1},
+        {"no runtime folder", false, true, true, u"test", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        if (!c.runtimeFolder) unsetenv("XDG_RUNTIME_DIR");
+        platform::ShareWindowsAcrossProcesses(c.windowShared);
+        HWND window = Create();
+        ASSERT_NE(window, nullptr);
+        bool published = c.runtimeFolder && c.windowShared;
+        EXPECT_EQ(frontEnd.watched.size(), published ? 1u : 0u);
+
+        EXPECT_EQ(StartElsewhere(c.otherShares, c.title), c.exitCode);
+        platform::ServeWindowRequests();
+        EXPECT_EQ(frontEnd.raised,
+                  c.exitCode == 0 ? std::vector<HWND>{window} : std::vector<HWND>{});
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    }
+}
+
+TEST_F(SharedWindows, AFileLeftByACrashDoesNotBlockAStartAndAnEndedWindowIsGone) {
+    // What a crashed instance leaves: the socket's file, with nobody receiving on it.
+    std::string path = folder + "/movingmap-TEST-test";
+    int crashed = socket(AF_UNIX, SOCK_DGRAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(bind(crashed, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    close(crashed);
+    ASSERT_EQ(Entries().count("movingmap-TEST-test"), 1u);
+
+    platform::ShareWindowsAcrossProcesses(true);
+    EXPECT_EQ(FindWindowW(u"TEST", u"test"), nullptr);
+    HWND window = Create();
+    ASSERT_EQ(frontEnd.watched.size(), 1u);
+    EXPECT_EQ(StartElsewhere(true, u"test"), 0);
+    platform::ServeWindowRequests();
+    EXPECT_EQ(frontEnd.raised, std::vector<HWND>{window});
+
+    DestroyWindow(window);
+    EXPECT_EQ(frontEnd.unwatched, frontEnd.watched);
+    EXPECT_TRUE(Entries().empty());
+    EXPECT_EQ(StartElsewhere(true, u"test"), 1);
+}
+
+}  // namespace
