@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPixmap>
+#include <QRect>
 #include <QTimer>
 #include <QWidget>
 
@@ -88,6 +89,7 @@ void PlayFrontEnd::CloseDialog(HWND dialog, const DialogTemplate& dialogTemplate
 
 void PlayFrontEnd::SerialRead(std::string_view port, bool ok, DWORD bytes) {
     runner_.SerialRead(port, ok, bytes);
+    QtFrontEnd::SerialRead(port, ok, bytes);
 }
 
 platform::IdleAction PlayFrontEnd::ScriptedPaint() {
@@ -111,7 +113,12 @@ void PlayFrontEnd::Typed(HWND dialog, int control) {
 bool PlayFrontEnd::Screenshot(const std::string& path) {
     // Layouts and paints that are due first, so that the bars show as they are now.
     QCoreApplication::processEvents();
-    return Window()->grab().save(QString::fromStdString(path), "PNG");
+    // The program's screen with the bars over it, at the screen size as the script front
+    // end's: a window in full screen may be larger, and shows nothing of the program beyond.
+    platform::ScreenImage screen = platform::Screen();
+    return Window()
+        ->grab(QRect(0, 0, screen.width, screen.height))
+        .save(QString::fromStdString(path), "PNG");
 }
 
 }  // namespace qtfront
