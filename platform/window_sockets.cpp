@@ -3,6 +3,7 @@
 #include "platform/window_sockets.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -35,12 +36,30 @@ std::string NamePart(std::u16string_view text) {
     return name;
 }
 
-// The socket's address; false without a runtime folder or when the path does not fit.
+// The user's runtime folder. A session without one (a bare X server, a login over ssh) gets a
+// folder of its own under $TMPDIR or /tmp, used only when it is a real folder of this user
+// that nobody else can enter: others could otherwise plant or read the sockets.
+bool RuntimeFolder(std::string& folder) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] == '/') {
+        folder = runtime;
+        return true;
+    }
+    const char* temporary = std::getenv("TMPDIR");
+    folder = temporary != nullptr && temporary[0] == '/' ? temporary : "/tmp";
+    folder += "/movingmap-" + std::to_string(getuid());
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat status;
+    return lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == getuid() && (status.st_mode & 077) == 0;
+}
+
+// The socket's address; false without a usable runtime folder or when the path does not fit.
 bool WindowAddress(std::u16string_view className, std::u16string_view title, sockaddr_un& address,
                    std::string& path) {
-    const char* folder = std::getenv("XDG_RUNTIME_DIR");
-    if (folder == nullptr || folder[0] != '/') return false;
-    path = std::string(folder) + "/movingmap-" + NamePart(className) + "-" + NamePart(title);
+    std::string folder;
+    if (!RuntimeFolder(folder)) return false;
+    path = folder + "/movingmap-" + NamePart(className) + "-" + NamePart(title);
     address = {};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof(address.sun_path)) return false;

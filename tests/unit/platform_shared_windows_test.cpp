@@ -2,12 +2,14 @@
 // of its own) finds a window by class and title and asks it to come to the front.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,7 @@ class SharedWindows : public ::testing::Test, protected testing_support::Scratch
         MakeFolder("shared-windows");
         const char* saved = std::getenv("XDG_RUNTIME_DIR");
         if (saved != nullptr) savedRuntime = saved;
+        if (const char* temporary = std::getenv("TMPDIR")) savedTemporary = temporary;
         setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
         Fresh();
     }
@@ -62,6 +65,7 @@ class SharedWindows : public ::testing::Test, protected testing_support::Scratch
         } else {
             setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
         }
+        if (!savedTemporary.empty()) setenv("TMPDIR", savedTemporary.c_str(), 1);
         RemoveFolder();
     }
 
@@ -89,39 +93,56 @@ class SharedWindows : public ::testing::Test, protected testing_support::Scratch
 
     SharingFrontEnd frontEnd;
     std::string savedRuntime;
+    std::string savedTemporary;
 };
 
 TEST_F(SharedWindows, AnotherProcessFindsAndRaisesOnlyASharedWindowOfItsName) {
+    // Where the sockets go: the runtime folder, or without one a private folder in TMPDIR,
+    // which is refused when others can enter it.
+    enum Folder { kRuntime, kPrivateTemporary, kOpenTemporary };
     struct Case {
         const char* what;
-        bool runtimeFolder;
+        Folder socketFolder;
         bool windowShared;
         bool otherShares;
         const char16_t* title;
         int exitCode;
     };
     const Case cases[] = {
-        {"both share", true, true, true, u"test", 0},
-        {"another title", true, true, true, u"other", 1},
-        {"the window not shared", true, false, true, u"test", 1},
-        {"the other not looking", true, true, false, u"test", 1},
-        {"no runtime folder", false, true, true, u"test", 1},
+        {"both share", kRuntime, true, true, u"test", 0},
+        {"another title", kRuntime, true, true, u"other", 1},
+        {"the window not shared", kRuntime, false, true, u"test", 1},
+        {"the other not looking", kRuntime, true, false, u"test", 1},
+        {"no runtime folder", kPrivateTemporary, true, true, u"test", 0},
+        {"a temporary folder others can enter", kOpenTemporary, true, true, u"test", 1},
     };
+    const std::string temporary = folder + "/tmp";
+    const std::string own = temporary + "/movingmap-" + std::to_string(getuid());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Fresh();
-        if (!c.runtimeFolder) unsetenv("XDG_RUNTIME_DIR");
+        if (c.socketFolder != kRuntime) {
+            unsetenv("XDG_RUNTIME_DIR");
+            ASSERT_EQ(mkdir(temporary.c_str(), 0700), 0);
+            setenv("TMPDIR", temporary.c_str(), 1);
+            if (c.socketFolder == kOpenTemporary) {
+                ASSERT_EQ(mkdir(own.c_str(), 0755), 0);
+            }
+        }
         platform::ShareWindowsAcrossProcesses(c.windowShared);
         HWND window = Create();
         ASSERT_NE(window, nullptr);
-        bool published = c.runtimeFolder && c.windowShared;
+        bool published = c.socketFolder != kOpenTemporary && c.windowShared;
         EXPECT_EQ(frontEnd.watched.size(), published ? 1u : 0u);
 
         EXPECT_EQ(StartElsewhere(c.otherShares, c.title), c.exitCode);
         platform::ServeWindowRequests();
         EXPECT_EQ(frontEnd.raised,
                   c.exitCode == 0 ? std::vector<HWND>{window} : std::vector<HWND>{});
+        DestroyWindow(window);
         setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        unsetenv("TMPDIR");
+        std::filesystem::remove_all(temporary);
     }
 }
 
