@@ -100,7 +100,12 @@ QImage DecodeImageFile(LPCWSTR path, bool bmpOnly) {
         return {};
     }
     QImageReader::setAllocationLimit(kReaderLimitMegabytes);
-    QImage image;
+    // A run-length BMP may leave pixels unwritten (a delta, an early end of line or of the
+    // bitmap), and Qt's reader leaves those as the allocation held them. The readers decode
+    // into an image given at the right size and format, so one cleared first gives every
+    // skipped pixel colour index 0. GIF announces no format; its reader fills each frame.
+    QImage image(size, reader.imageFormat());
+    if (!image.isNull()) image.fill(0);
     if (!reader.read(&image) || image.size() != size) return {};
     return image;
 }

@@ -284,32 +284,64 @@ TEST_F(PlatformImages, ContentDecidesTheFormatAndTheBmpOnlyLoaderTakesBmp) {
     }
 }
 
-// A run-length BMP whose pixel data is only the end-of-bitmap code: a few bytes for any size,
-// and structurally whole.
-std::string RunLengthBmp(int32_t width, int32_t height) {
+// Palette entry i of RunLengthBmp's files, a colour of its own for each index.
+uint32_t RunLengthColour(uint32_t index) {
+    return 0xFF800000u | ((255 - index) << 8) | index;
+}
+
+// A run-length BMP of 8-bit indices with the given codes; by default only the end-of-bitmap
+// code, a few bytes for any size, and structurally whole.
+std::string RunLengthBmp(int32_t width, int32_t height, const std::string& codes = "\x00\x01"s) {
     std::string bytes;
     auto put = [&](uint32_t value, int size) {
         for (int i = 0; i < size; ++i) bytes += static_cast<char>(value >> (8 * i));
     };
     const uint32_t offset = 14 + 40 + 256 * 4;
+    const auto codeBytes = static_cast<uint32_t>(codes.size());
     bytes += "BM";
-    put(offset + 2, 4);
+    put(offset + codeBytes, 4);
     put(0, 4);
     put(offset, 4);
     put(40, 4);
     put(static_cast<uint32_t>(width), 4);
     put(static_cast<uint32_t>(height), 4);
-    put(1, 2);  // planes
-    put(8, 2);  // bits a pixel
-    put(1, 4);  // run lengths of 8-bit indices
-    put(2, 4);  // compressed size
+    put(1, 2);          // planes
+    put(8, 2);          // bits a pixel
+    put(1, 4);          // run lengths of 8-bit indices
+    put(codeBytes, 4);  // compressed size
     put(0, 4);
     put(0, 4);
     put(256, 4);  // colours used
     put(0, 4);
-    bytes += std::string(256 * 4, '\0');
-    bytes += std::string("\x00\x01", 2);
+    for (uint32_t i = 0; i < 256; ++i) put(RunLengthColour(i) & 0x00FFFFFFu, 4);
+    bytes += codes;
     return bytes;
+}
+
+// Codes may skip pixels: those keep index 0, never what the memory held before.
+TEST_F(PlatformImages, PixelsARunLengthBmpSkipsTakeIndexZero) {
+    struct Case {
+        const char* name;
+        std::string codes;
+        const char* rows;  // 4 x 3 palette indices, top row first
+    };
+    const Case cases[] = {
+        {"end of bitmap at once", "\x00\x01"s, "0000/0000/0000"},
+        {"a run, then end of line", "\x02\x05\x00\x00\x03\x06\x00\x01"s, "0000/6660/5500"},
+        {"a delta over a pixel and a row", "\x00\x02\x01\x01\x01\x07\x00\x01"s, "0000/0700/0000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(At("runs.bmp"), RunLengthBmp(4, 3, c.codes));
+        HBITMAP handle = Load("runs.bmp");
+        ASSERT_NE(handle, nullptr);
+        const BitmapObject* bitmap = platform::LiveBitmap(handle);
+        ASSERT_EQ(bitmap->pixels.size(), 12u);
+        for (int i = 0; i < 12; ++i) {
+            EXPECT_EQ(bitmap->pixels[i], RunLengthColour(c.rows[i + i / 4] - '0')) << "pixel " << i;
+        }
+        EXPECT_TRUE(DeleteObject(handle));
+    }
 }
 
 // A 1-bit PNG written by Qt: a few bytes a row compressed, 32 bits a pixel once decoded.
