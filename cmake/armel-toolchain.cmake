@@ -53,5 +53,6 @@ endif()
 set(QT_HOST_PATH /usr CACHE PATH "Prefix of the host's Qt 6")
 set(QT_HOST_PATH_CMAKE_DIR /usr/lib/${host_multiarch}/cmake CACHE PATH "Host Qt 6 CMake files")
 
-# CTest runs the target's programs (the tests, and GoogleTest's discovery) under qemu-user.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L "${ARMEL_SYSROOT}")
+# CTest runs the target's programs (the tests, and GoogleTest's discovery) under qemu-user, on
+# an ARM926EJ-S: an ARMv5TE processor, armel's baseline, so that no newer instruction passes.
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -cpu arm926 -L "${ARMEL_SYSROOT}")

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -54,6 +57,26 @@ TEST_F(PlatformFiles, WriteThenReadWholeFile) {
     ASSERT_TRUE(ReadFile(in, buffer, sizeof buffer, &got, nullptr));
     EXPECT_EQ(got, 7u);
     EXPECT_STREQ(buffer, "4:1,2,3");
+    CloseHandle(in);
+}
+
+// A file past 4 GiB (sparse: no disk used) opens on a 32-bit target too, and its size comes
+// in two words. truncate64 makes it whole in a build with 32-bit offsets as well.
+TEST_F(PlatformFiles, AFilePastFourGibibytesOpensAndGivesItsHighWord) {
+    const std::string name = folder + "/big.log";
+    const int64_t size = (int64_t{1} << 32) + 5;
+    FILE* made = std::fopen(name.c_str(), "w");
+    ASSERT_NE(made, nullptr);
+    std::fclose(made);
+    ASSERT_EQ(truncate64(name.c_str(), size), 0) << std::strerror(errno);
+
+    std::u16string path = Path("big.log");
+    HANDLE in = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+    ASSERT_NE(in, INVALID_HANDLE_VALUE);
+    DWORD high = 0;
+    EXPECT_EQ(GetFileSize(in, &high), 5u);
+    EXPECT_EQ(high, 1u);
     CloseHandle(in);
 }
 
