@@ -3,14 +3,16 @@
 # surface, with the start-up pen size 2 and with 1-pixel lines, beside gdal_rasterize burning the same set into a raster of the same size, and
 # reports the peak memory of the load.
 #
-# usage: bench/compare_rasterize.sh [BUILD_DIR] [REPETITIONS]
+# usage: bench/compare_rasterize.sh [BUILD_DIR] [REPETITIONS] [JSON]
 #   BUILD_DIR    a Release build with the benchmarks (default: build-bench beside bench/)
 #   REPETITIONS  runs of each side (default 7)
+#   JSON         also writes the medians and peaks to this file (for tools/run-bench)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build-bench}
 reps=${2:-7}
+json=${3:-}
 command -v gdal_rasterize >/dev/null || { echo "gdal_rasterize is not installed (gdal-bin)" >&2; exit 1; }
 
 work=$(mktemp -d)
@@ -34,10 +36,10 @@ VELA5_SHAPES_SET="$work/absent.shp" /usr/bin/time -f %M -o "$work/rss_none" \
 /usr/bin/time -f %M -o "$work/rss_gdal" gdal_rasterize -q -burn 255 -ot Byte -ts 2048 1024 \
     -te 80 13 80.5 13.25 -of GTiff "$work/polylines.shp" "$work/rss.tif"
 
-python3 - "$work" "$reps" <<'EOF'
+python3 - "$work" "$reps" "$json" <<'EOF'
 import json, os, statistics, subprocess, sys, time
 
-work, reps = sys.argv[1], int(sys.argv[2])
+work, reps, out = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 
 def gdal(name):
     out = os.path.join(work, name + ".tif")
@@ -79,4 +81,9 @@ print(f"peak RSS, no set:      {rss('rss_none')} KB")
 print(f"load's own peak:       {rss('rss_load') - rss('rss_none')} KB"
       f" (surface + backup {2 * 2048 * 1024 // 1024} KB, set files {size // 1024} KB)")
 print(f"peak RSS, gdal_rasterize: {rss('rss_gdal')} KB")
+if out:
+    with open(out, "w") as f:
+        json.dump({"gdal_ms": t, "gdal_startup_ms": s,
+                   "ours_ms": {str(pen): statistics.median(ours(pen)) for pen in (2, 1)},
+                   "rss_kb": {n: rss("rss_" + n) for n in ("load", "none", "gdal")}}, f)
 EOF

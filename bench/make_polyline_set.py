@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Writes a polyline shapefile set (.shp, .shx, .dbf) for the load benchmark.
 
-usage: make_polyline_set.py BASE [LINES [VERTICES]]
+usage: make_polyline_set.py BASE [LINES [VERTICES [square]]]
 
 BASE.shp/.shx/.dbf get LINES polylines (default 10000) of VERTICES vertices each (default
 100), random walks inside the 80.0-80.5 E / 13.0-13.25 N box, whose header box is exactly that
-box so that a generated surface 2048 wide is 1024 high. The .dbf holds one numeric ID field.
-The walk is seeded, so every run writes the same bytes.
+box so that a generated surface 2048 wide is 1024 high; with "square" the box reaches 13.5 N
+and the surface is 2048 high. The .dbf holds one numeric ID field. The walk is seeded, so
+every run writes the same bytes.
 """
 
 import random
@@ -49,6 +50,11 @@ def main():
     base = sys.argv[1]
     lines = int(sys.argv[2]) if len(sys.argv) > 2 else 10000
     vertices = int(sys.argv[3]) if len(sys.argv) > 3 else 100
+    if len(sys.argv) > 4:
+        if sys.argv[4] != "square":
+            sys.exit(__doc__)
+        global Y_MAX
+        Y_MAX = Y_MIN + (X_MAX - X_MIN)
     rng = random.Random(5)
 
     records = []

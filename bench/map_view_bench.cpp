@@ -43,8 +43,9 @@ namespace {
 
 constexpr int kMapSize = 2048;
 
-// A map of kMapSize square pixels with a pattern, installed as a load would.
-void StartWithMap(int screenWidth, int screenHeight, BenchFrontEnd& frontEnd) {
+// A map of kMapSize square pixels with a pattern, installed as a load would: a decoded image
+// (32 bits a pixel) or, with `bits` 8, a generated surface of palette indexes.
+void StartWithMap(int screenWidth, int screenHeight, int bits, BenchFrontEnd& frontEnd) {
     platform::ResetPlatform();
     ResetAppState();
     platform::SetFrontEnd(&frontEnd);
@@ -59,7 +60,13 @@ void StartWithMap(int screenWidth, int screenHeight, BenchFrontEnd& frontEnd) {
     }();
     static const BitmapResource bitmap{1, kMapSize, kMapSize, pixels};
     static const ResourceModule module{{}, {}, {&bitmap, 1}};
-    InstallMapSurface(LoadBitmapW(&module, MAKEINTRESOURCEW(1)));
+    static const std::vector<uint8_t> indexes = [] {
+        std::vector<uint8_t> p(static_cast<size_t>(kMapSize) * kMapSize);
+        for (size_t i = 0; i < p.size(); ++i) p[i] = static_cast<uint8_t>(i * 2654435761u >> 24);
+        return p;
+    }();
+    InstallMapSurface(bits == 8 ? CreateBitmap(kMapSize, kMapSize, 1, 8, indexes.data())
+                                : LoadBitmapW(&module, MAKEINTRESOURCEW(1)));
     appState.view.viewCenterX = kMapSize / 2;
     appState.view.viewCenterY = kMapSize / 2;
     PaintMapView(appState.mainWindow);  // learns the image size and makes the one-time clear
@@ -67,7 +74,8 @@ void StartWithMap(int screenWidth, int screenHeight, BenchFrontEnd& frontEnd) {
 
 void BM_PaintMapView(benchmark::State& state) {
     BenchFrontEnd frontEnd;
-    StartWithMap(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), frontEnd);
+    StartWithMap(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                 static_cast<int>(state.range(3)), frontEnd);
     appState.view.zoom = static_cast<float>(state.range(2)) / 2.0f;
     PaintMapView(appState.mainWindow);
     const int64_t before = allocations.load();
@@ -80,21 +88,22 @@ void BM_PaintMapView(benchmark::State& state) {
     platform::ResetPlatform();
 }
 
-// zoom argument is twice the image pixels per screen pixel: 2 is x1, 1 is x2, 4 is x1/2.
+// zoom argument is twice the image pixels per screen pixel: 2 is x1, 1 is x2, 4 is x1/2; bits
+// is the map's, 32 for an image, 8 for a generated surface.
 BENCHMARK(BM_PaintMapView)
-    ->ArgNames({"width", "height", "zoom2"})
-    ->Args({240, 320, 2})
-    ->Args({240, 320, 1})
-    ->Args({240, 320, 4})
-    ->Args({800, 480, 2})
-    ->Args({800, 480, 1})
-    ->Args({800, 480, 4});
+    ->ArgNames({"width", "height", "zoom2", "bits"})
+    ->ArgsProduct({{240}, {320}, {2, 1, 4}, {32, 8}})
+    ->ArgsProduct({{800}, {480}, {2, 1, 4}, {32, 8}});
 
+// The destination starts one cache line past its allocation: with the two buffers a whole
+// number of pages apart, memcpy's string copy runs ten times slower on some processors (AMD
+// Zen 3 under KVM at 240 x 320), which would make a poor floor.
 void BM_CopyScreenBuffer(benchmark::State& state) {
     const size_t count = static_cast<size_t>(state.range(0)) * static_cast<size_t>(state.range(1));
-    std::vector<uint32_t> from(count, 0xFF336699u), to(count);
+    constexpr size_t kLine = 64 / sizeof(uint32_t);
+    std::vector<uint32_t> from(count, 0xFF336699u), to(count + kLine);
     for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), count * sizeof(uint32_t));
+        std::memcpy(to.data() + kLine, from.data(), count * sizeof(uint32_t));
         benchmark::ClobberMemory();
     }
 }

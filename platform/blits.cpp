@@ -2,8 +2,10 @@
 // or 8-bit. Copies onto an 8-bit surface take the palette entry nearest each colour.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/drawing.h"
 #include "platform/palette.h"
@@ -91,8 +93,62 @@ struct Mapping {
     const int32_t* table = nullptr;  // Table: the source column of each column drawn
 };
 
+// Palette indexes onto 32-bit pixels, the paint of every generated map.
+struct FromPalette {
+    const uint32_t* colours;
+    uint32_t operator()(uint8_t index) const { return colours[index]; }
+};
+
+// Eight indexes at once (little-endian): one load where the plain loop has eight.
+uint64_t EightIndexes(const uint8_t* in) {
+    uint64_t word;
+    std::memcpy(&word, in, sizeof word);
+    return word;
+}
+
+uint32_t ColourOf(const uint32_t* colours, uint64_t word, int byte) {
+    return colours[(word >> (8 * byte)) & 0xFF];
+}
+
+// x2 and x1/2 in blocks of eight indexes, then pixel by pixel; no block reads an index past
+// the row's last one drawn. False for the mappings left to the plain loop.
+bool PaletteRow(const Mapping& m, const uint8_t* __restrict in, uint32_t* __restrict out,
+                const uint32_t* colours) {
+    if constexpr (std::endian::native != std::endian::little) return false;
+    size_t i = 0;
+    switch (m.columns) {
+        case Columns::EverySecond:
+            // Sixteen indexes for eight columns: the last is read only when a column follows.
+            for (; i + 8 < m.count; i += 8) {
+                const uint64_t low = EightIndexes(in + 2 * i), high = EightIndexes(in + 2 * i + 8);
+                for (int k = 0; k < 4; ++k) {
+                    out[i + k] = ColourOf(colours, low, 2 * k);
+                    out[i + 4 + k] = ColourOf(colours, high, 2 * k);
+                }
+            }
+            for (; i < m.count; ++i) out[i] = colours[in[2 * i]];
+            return true;
+        case Columns::EachTwice:
+            if (m.secondHalf) out[i++] = colours[*in++];
+            for (; i + 16 <= m.count; i += 16, in += 8) {
+                const uint64_t word = EightIndexes(in);
+                for (int k = 0; k < 8; ++k) {
+                    out[i + 2 * k] = out[i + 2 * k + 1] = ColourOf(colours, word, k);
+                }
+            }
+            for (; i + 1 < m.count; i += 2) out[i] = out[i + 1] = colours[*in++];
+            if (i < m.count) out[i] = colours[*in];
+            return true;
+        default:  // one to one: the plain loop is as fast
+            return false;
+    }
+}
+
 template <typename In, typename Out, typename Convert>
 void CopyRow(const Mapping& m, const In* __restrict in, Out* __restrict out, Convert& convert) {
+    if constexpr (std::is_same_v<Convert, FromPalette>) {
+        if (PaletteRow(m, in, out, convert.colours)) return;
+    }
     switch (m.columns) {
         case Columns::Consecutive:
             for (size_t i = 0; i < m.count; ++i) out[i] = convert(in[i]);
@@ -248,7 +304,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
                 colours[i] = platform::PaletteArgb(static_cast<uint8_t>(i)) ^ mask;
             }
             drawn = CopyPixels(m, in, from->width, from->height, to->pixels->data(), to->width,
-                               false, [&colours](uint8_t index) { return colours[index]; });
+                               false, FromPalette{colours.data()});
         } else {
             std::array<uint8_t, 256> inverse;
             for (int i = 0; i < 256; ++i) {

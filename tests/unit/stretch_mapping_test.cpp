@@ -36,6 +36,9 @@ const MappingCase mappingCases[] = {
     {"HalfInside", 0, 0, 18, 11, 1, 2, 36, 22},
     {"HalfClippedEverywhere", -1, -2, 40, 30, -9, -7, 80, 60},
     {"HalfSourceBeyondBottomRight", 5, 4, 25, 15, 20, 14, 50, 30},
+    // The last pixel drawn is the source's last: fast paths that read ahead must stop short.
+    {"HalfEndingOnTheLastSourcePixel", 0, 0, 20, 14, 1, 1, 40, 28},
+    {"DoubleEndingOnTheLastSourcePixel", 0, 0, 36, 22, 23, 18, 18, 11},
     {"ThreeFifths", 2, 1, 21, 17, 3, -2, 35, 28},
     {"SevenThirds", -4, 0, 42, 21, 1, 0, 18, 9},
     {"TallAndNarrow", 10, -6, 3, 40, 38, 0, 7, 29},
