@@ -10,6 +10,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include "platform/qt/command_bar_widget.h"
 #include "platform/qt/edition_icon.h"
 #include "platform/qt/menu_bar_widget.h"
 #include "platform/qt/modal_widgets.h"
@@ -20,6 +21,9 @@ namespace {
 
 // A display frame: synthetic paints come no closer together than this.
 constexpr std::chrono::milliseconds kFrame{16};
+// While paints show nothing new and no port is read (a still map, the GPS stopped), only
+// input can change the screen, and input is handled at once: paints may come this far apart.
+constexpr std::chrono::milliseconds kStillFrame{100};
 
 }  // namespace
 
@@ -40,7 +44,8 @@ QtFrontEnd::QtFrontEnd(QSize screenSize)
     window_->setWindowTitle(QCoreApplication::applicationName());
     QGuiApplication::setWindowIcon(EditionIcon());
     menuBar_ = new MenuBarWidget(*this, window_.get());
-    window_->SetMenuBar(menuBar_);
+    commandBar_ = new CommandBarWidget(*this, window_.get());
+    window_->SetBars(menuBar_, commandBar_);
 }
 
 QtFrontEnd::~QtFrontEnd() {
@@ -59,6 +64,9 @@ QWidget* QtFrontEnd::Window() const {
 QWidget* QtFrontEnd::MenuBar() const {
     return menuBar_;
 }
+QWidget* QtFrontEnd::CommandBar() const {
+    return commandBar_;
+}
 
 platform::IdleAction QtFrontEnd::Idle(bool paintPending) {
     CloseEndedModals();
@@ -68,34 +76,41 @@ platform::IdleAction QtFrontEnd::Idle(bool paintPending) {
     if (delivered_) return platform::IdleAction::Continue;
 
     auto now = std::chrono::steady_clock::now();
-    if (paintPending && now - lastPaint_ >= kFrame) {
+    const std::chrono::milliseconds frame = changed_ ? kFrame : kStillFrame;
+    if (paintPending && now - lastPaint_ >= frame) {
         lastPaint_ = now;
+        changed_ = false;
         return platform::IdleAction::Paint;
     }
     // Wait for the person; while a paint waits, no longer than until its frame is due.
     QTimer frameDue;
     if (paintPending) {
-        auto left = std::chrono::ceil<std::chrono::milliseconds>(lastPaint_ + kFrame - now);
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(lastPaint_ + frame - now);
         frameDue.setSingleShot(true);
         frameDue.setTimerType(Qt::PreciseTimer);
         frameDue.start(left);
     }
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (delivered_ || !paintPending) return platform::IdleAction::Continue;
-    if (std::chrono::steady_clock::now() - lastPaint_ < kFrame) {
+    if (std::chrono::steady_clock::now() - lastPaint_ < frame) {
         return platform::IdleAction::Continue;
     }
     lastPaint_ = std::chrono::steady_clock::now();
+    changed_ = false;
     return platform::IdleAction::Paint;
 }
 
 void QtFrontEnd::CloseEndedModals() {
+    // Windows the person answered are closed already; the next box can open before they are
+    // deleted, and must not be taken for one of them.
+    std::erase_if(modals_, [](const QPointer<QWidget>& widget) {
+        return widget == nullptr || !widget->isVisible();
+    });
     // A modal loop can end without its window's answer (a quit inside it): its window goes.
     int depth = platform::ModalDepth();
     while (!modals_.empty() && static_cast<int>(modals_.size()) > depth) {
         QPointer<QWidget> widget = modals_.back();
         modals_.pop_back();
-        if (widget == nullptr || !widget->isVisible()) continue;
         widget->setProperty(kClosedByProgram, true);
         widget->close();
     }
@@ -150,12 +165,23 @@ void QtFrontEnd::CloseDialog(HWND dialog, const DialogTemplate&, int) {
 }
 
 void QtFrontEnd::ScreenUpdated() {
+    // A paint that drew the screen as it already was (a still map, the GPS stopped) needs no
+    // new frame: presenting it would cost the window more than the paint itself.
+    platform::ScreenImage screen = platform::Screen();
+    if (*screen.pixels == shown_) return;
+    shown_ = *screen.pixels;
+    changed_ = true;
     window_->update();
+}
+
+void QtFrontEnd::SerialRead(std::string_view, bool, DWORD) {
+    changed_ = true;  // the GPS is polled: its reads set the pace
 }
 
 void QtFrontEnd::ShellChanged() {
     const platform::ShellState& shell = platform::Shell();
     menuBar_->Follow(shell);
+    commandBar_->Follow(shell);
     inputPanel_.Follow(shell);
     // The task bar hidden is the window in full screen; shown, the window leaves it.
     if (window_->isVisible() && window_->isFullScreen() == shell.taskBarVisible) {

@@ -1,6 +1,7 @@
 // The Qt 6 Widgets front end: one window covering the screen that shows the screen surface at
 // 1:1, turns mouse, touch and keys into the program's input, shows its modal windows without
-// blocking the platform's modal loop, and shows the menu bar from the shell state.
+// blocking the platform's modal loop, and shows the menu bar or the command bar from the shell
+// state.
 #pragma once
 
 #include <QPointer>
@@ -21,6 +22,7 @@ namespace qtfront {
 
 class ScreenWidget;
 class MenuBarWidget;
+class CommandBarWidget;
 
 // The size the window takes: VELA5_SCREEN=WxH when set and valid, else the primary screen's
 // available size. Needs the QApplication.
@@ -49,14 +51,16 @@ class QtFrontEnd : public platform::FrontEnd {
     void ShellChanged() override;
     void WatchRequests(int fd, bool watch) override;
     void RaiseWindow(HWND window) override;
+    void SerialRead(std::string_view port, bool ok, DWORD bytes) override;
 
-    // For tests and the executable: the top-level window and the menu bar over it.
+    // For tests and the executable: the top-level window and the bars over it.
     QWidget* Window() const;
     QWidget* MenuBar() const;
+    QWidget* CommandBar() const;
 
     // Called by the widgets whenever they delivered input or closed a modal window, so that
     // Idle lets the program look at its queue.
-    void NoteDelivered() { delivered_ = true; }
+    void NoteDelivered() { delivered_ = changed_ = true; }
 
   protected:
     // Closes the windows of modal loops that ended without them.
@@ -67,12 +71,17 @@ class QtFrontEnd : public platform::FrontEnd {
     QWidget* ModalParent() const;
 
     std::unique_ptr<ScreenWidget> window_;
-    MenuBarWidget* menuBar_ = nullptr;       // owned by window_
-    std::vector<QPointer<QWidget>> modals_;  // one per open modal loop, innermost last
+    MenuBarWidget* menuBar_ = nullptr;        // owned by window_
+    CommandBarWidget* commandBar_ = nullptr;  // owned by window_
+    std::vector<QPointer<QWidget>> modals_;   // one per open modal loop, innermost last
     std::map<HWND, QPointer<QDialog>> dialogs_;
     std::map<int, std::unique_ptr<QSocketNotifier>> requestWatches_;
     InputPanel inputPanel_;
     bool delivered_ = false;
+    std::vector<uint32_t> shown_;  // the screen as last handed to the window
+    // Since the last paint the screen changed, a port was read or input came: the next paint
+    // comes a frame after it, else a still frame after it.
+    bool changed_ = true;
     std::chrono::steady_clock::time_point lastPaint_{};
 };
 

@@ -17,8 +17,11 @@ int main(int argc, char** argv) {
     QSize screen = qtfront::ChosenScreenSize();
     ResetAppState();
     platform::SetScreenSize(screen.width(), screen.height());
-    // A second start by the same user then finds this window and raises it.
+#if !EDITION_ROVINA2
+    // A second start by the same user then finds this window and raises it; rovina2 opens a
+    // second window instead and has nothing to find.
     platform::ShareWindowsAcrossProcesses(true);
+#endif
     qtfront::QtFrontEnd frontEnd(screen);
     frontEnd.Start();
     return AppMain(&editionResources, SW_SHOW);

@@ -5,9 +5,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <algorithm>
 
 #include "platform/frontend.h"
+#include "platform/qt/command_bar_widget.h"
 #include "platform/qt/menu_bar_widget.h"
 #include "platform/qt/qt_frontend.h"
 #include "platform/windowing.h"
@@ -82,12 +84,15 @@ void ScreenWidget::paintEvent(QPaintEvent*) {
     QImage image(reinterpret_cast<const uchar*>(screen.pixels->data()), screen.width, screen.height,
                  screen.width * 4, QImage::Format_RGB32);
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
+    // White only where the window is larger than the screen: the image covers the rest.
+    QRegion uncovered = QRegion(rect()).subtracted(QRect(0, 0, screen.width, screen.height));
+    for (const QRect& part : uncovered) painter.fillRect(part, Qt::white);
     painter.drawImage(0, 0, image);
 }
 
 void ScreenWidget::resizeEvent(QResizeEvent*) {
     if (menuBar_ != nullptr) menuBar_->Place();
+    if (commandBar_ != nullptr) commandBar_->Place();
 }
 
 void ScreenWidget::PostStylus(UINT message, QPoint at) {
@@ -119,17 +124,19 @@ void ScreenWidget::mouseReleaseEvent(QMouseEvent* event) {
 void ScreenWidget::keyPressEvent(QKeyEvent* event) {
     HWND main = platform::MainWindow();
     UINT key = VirtualKeyOf(event->key());
-    if (main == nullptr || key == 0) {
+    QString text = event->text();
+    bool printable = text.size() == 1 && text[0].isPrint();
+    if (main == nullptr || (key == 0 && !printable)) {
         QWidget::keyPressEvent(event);
         return;
     }
     DWORD modifiers = KeyModifiersOf(event->modifiers());
     // With Alt held the device reports a system key, as accelerators with Alt expect.
     bool alt = (modifiers & MOD_ALT) != 0;
-    platform::PostKeyMessage(main, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, modifiers);
-    // The character goes with its key: the platform's TranslateMessage makes none.
-    QString text = event->text();
-    if (text.size() == 1 && text[0].isPrint()) {
+    if (key != 0) platform::PostKeyMessage(main, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, modifiers);
+    // The character goes with its key, also one without a code of its own ("/" of the
+    // accelerator Alt+"/"): the platform's TranslateMessage makes none.
+    if (printable) {
         platform::PostKeyMessage(main, alt ? WM_SYSCHAR : WM_CHAR, text[0].unicode(), modifiers);
     }
     owner_.NoteDelivered();

@@ -10,6 +10,7 @@ namespace qtfront {
 
 class QtFrontEnd;
 class MenuBarWidget;
+class CommandBarWidget;
 
 // The virtual-key code of a Qt key, or 0 for a key the program has no code for.
 UINT VirtualKeyOf(int qtKey);
@@ -20,7 +21,10 @@ class ScreenWidget : public QWidget {
   public:
     ScreenWidget(QtFrontEnd& owner, QSize size);
 
-    void SetMenuBar(MenuBarWidget* menuBar) { menuBar_ = menuBar; }
+    void SetBars(MenuBarWidget* menuBar, CommandBarWidget* commandBar) {
+        menuBar_ = menuBar;
+        commandBar_ = commandBar;
+    }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -36,6 +40,7 @@ class ScreenWidget : public QWidget {
 
     QtFrontEnd& owner_;
     MenuBarWidget* menuBar_ = nullptr;
+    CommandBarWidget* commandBar_ = nullptr;
     bool stylusDown_ = false;
 };
 

@@ -51,8 +51,8 @@ class Install(unittest.TestCase):
     def test_install_succeeds(self):
         self.assertEqual(self.result.returncode, 0, self.result.stderr)
 
-    def test_vela5_has_its_entry(self):
-        self.assertIn("vela5", editions())
+    def test_both_editions_have_their_entries(self):
+        self.assertEqual(editions(), ["rovina2", "vela5"])
 
     def test_each_edition_has_programs_icon_and_a_valid_entry(self):
         for edition in editions():
