@@ -14,18 +14,11 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "fuzz/fuzz_check.h"
 #include "logs/autolog_file.h"
 #include "logs/autolog_sampling.h"
 
 namespace {
-
-#define AUTOLOG_CHECK(condition)                                                    \
-    do {                                                                            \
-        if (!(condition)) {                                                         \
-            std::fprintf(stderr, "autolog_fuzzer: check failed: %s\n", #condition); \
-            std::abort();                                                           \
-        }                                                                           \
-    } while (0)
 
 struct Store {
     float latitude[kLogSlots];
@@ -80,13 +73,13 @@ void CheckAgainstStrtok(const char* input, BOOL read) {
     const char* token = std::strtok(copy.data(), ":");
     std::memset(&expected, 0, sizeof expected);
     if (token == nullptr) {
-        AUTOLOG_CHECK(read == FALSE && StoreIs(expected));
+        FUZZ_CHECK(read == FALSE && StoreIs(expected));
         return;
     }
     // strtol saturates where atoi would overflow; both are outside the accepted range then.
     const long header = std::strtol(token, nullptr, 10);
     if (header < 1 || header > kLogSlots + 1) {
-        AUTOLOG_CHECK(read == FALSE && StoreIs(before));
+        FUZZ_CHECK(read == FALSE && StoreIs(before));
         return;
     }
     expected.count = static_cast<int32_t>(header - 1);
@@ -102,7 +95,7 @@ void CheckAgainstStrtok(const char* input, BOOL read) {
             column[i] = static_cast<float>(std::atof(field));
         }
     }
-    AUTOLOG_CHECK(read == (complete ? TRUE : FALSE) && StoreIs(expected));
+    FUZZ_CHECK(read == (complete ? TRUE : FALSE) && StoreIs(expected));
 }
 
 // What a value of a record in the usual form reads back as; none when it has no usual form.
@@ -123,14 +116,14 @@ void CheckWriteAndReadBack() {
     const int32_t budget = AutologTextBudget(written.count);
     text.assign(static_cast<size_t>(budget), 'x');
     const int32_t length = WriteAutologFile(text.data(), budget);
-    AUTOLOG_CHECK(length > 0 && length < budget && text[static_cast<size_t>(length)] == 0);
+    FUZZ_CHECK(length > 0 && length < budget && text[static_cast<size_t>(length)] == 0);
     for (int32_t i = 0; i < length; ++i) {
-        AUTOLOG_CHECK(std::strchr("0123456789.-+e:,nafi", text[static_cast<size_t>(i)]) != nullptr);
+        FUZZ_CHECK(std::strchr("0123456789.-+e:,nafi", text[static_cast<size_t>(i)]) != nullptr);
     }
 
     std::memset(appState.logTime, 0x55, sizeof appState.logTime);  // overwritten by the read
-    AUTOLOG_CHECK(ReadAutologFile(nullptr, text.data()) == TRUE);
-    AUTOLOG_CHECK(appState.logCount == written.count);
+    FUZZ_CHECK(ReadAutologFile(nullptr, text.data()) == TRUE);
+    FUZZ_CHECK(appState.logCount == written.count);
     auto Same = [](float got, float original, bool time) {
         // The slots a short file leaves: quick to judge, and most of what a full store holds.
         if (original == 0.0f) {
@@ -140,9 +133,9 @@ void CheckWriteAndReadBack() {
         return (usual && SameFloat(got, *usual)) || SameFloat(got, original);
     };
     for (int32_t i = 0; i < written.count; ++i) {
-        AUTOLOG_CHECK(Same(appState.logTime[i], written.time[i], true));
-        AUTOLOG_CHECK(Same(appState.logLongitude[i], written.longitude[i], false));
-        AUTOLOG_CHECK(Same(appState.logLatitude[i], written.latitude[i], false));
+        FUZZ_CHECK(Same(appState.logTime[i], written.time[i], true));
+        FUZZ_CHECK(Same(appState.logLongitude[i], written.longitude[i], false));
+        FUZZ_CHECK(Same(appState.logLatitude[i], written.latitude[i], false));
     }
 }
 
@@ -161,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The loader reads the file whole and ends it with a NUL; the text ends at the first one.
     const std::string input(reinterpret_cast<const char*>(data), size);
     const BOOL read = ReadAutologFile(nullptr, input.c_str());
-    AUTOLOG_CHECK(appState.logCount >= 0 && appState.logCount <= kLogSlots);
+    FUZZ_CHECK(appState.logCount >= 0 && appState.logCount <= kLogSlots);
     CheckAgainstStrtok(input.c_str(), read);
     if (appState.logCount > 0) CheckWriteAndReadBack();
     return 0;

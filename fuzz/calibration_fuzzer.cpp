@@ -12,19 +12,12 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_path.h"
 #include "map/calibration_file.h"
 #include "map/projection.h"
 
 namespace {
-
-#define CALIBRATION_CHECK(condition)                                                    \
-    do {                                                                                \
-        if (!(condition)) {                                                             \
-            std::fprintf(stderr, "calibration_fuzzer: check failed: %s\n", #condition); \
-            std::abort();                                                               \
-        }                                                                               \
-    } while (0)
 
 bool SameDouble(double a, double b) {
     return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
@@ -78,15 +71,15 @@ void CheckReferencePoints(const MapCalibration& c) {
     const ImagePixel first = ProjectToPixel(c.lat1, c.lon1);
     const ImagePixel second = ProjectToPixel(c.lat2, c.lon2);
     if (!usable) {
-        CALIBRATION_CHECK(first.x == kOffImagePixel && first.y == kOffImagePixel);
-        CALIBRATION_CHECK(second.x == kOffImagePixel && second.y == kOffImagePixel);
+        FUZZ_CHECK(first.x == kOffImagePixel && first.y == kOffImagePixel);
+        FUZZ_CHECK(second.x == kOffImagePixel && second.y == kOffImagePixel);
         return;
     }
     if (std::isfinite(c.lat1) && std::isfinite(c.lon1)) {
-        CALIBRATION_CHECK(first.x == c.x1 && first.y == c.y1);
+        FUZZ_CHECK(first.x == c.x1 && first.y == c.y1);
     }
     if (std::isfinite(c.lat2 - c.lat1) && std::isfinite(c.lon2 - c.lon1)) {
-        CALIBRATION_CHECK(second.x == c.x2 && second.y == c.y2);
+        FUZZ_CHECK(second.x == c.x2 && second.y == c.y2);
     }
     // Any other position lands somewhere or nowhere, but never by an overflowing conversion.
     ProjectToPixel(c.lat1 / 2 + c.lat2 / 2, c.lon1 / 2 + c.lon2 / 2);
@@ -115,19 +108,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MapCalibration read = Sentinel();
     const int32_t stored = ParseCalibrationText(input.c_str(), read);
     MapCalibration expected = Sentinel();
-    CALIBRATION_CHECK(stored == ReferenceRead(input.c_str(), expected));
-    CALIBRATION_CHECK(SameCalibration(read, expected));
+    FUZZ_CHECK(stored == ReferenceRead(input.c_str(), expected));
+    FUZZ_CHECK(SameCalibration(read, expected));
 
     // The same bytes from a file, NULs and all.
     FILE* file = std::fopen(std::string(path.begin(), path.end()).c_str(), "wb");
-    CALIBRATION_CHECK(file != nullptr);
-    CALIBRATION_CHECK(std::fwrite(data, 1, size, file) == size);
-    CALIBRATION_CHECK(std::fclose(file) == 0);
+    FUZZ_CHECK(file != nullptr);
+    FUZZ_CHECK(std::fwrite(data, 1, size, file) == size);
+    FUZZ_CHECK(std::fclose(file) == 0);
     appState.calibration = Sentinel();
     const BOOL loaded = LoadCalibration(path.c_str());
     std::remove(std::string(path.begin(), path.end()).c_str());
-    CALIBRATION_CHECK(loaded == (stored == kCalibrationFieldCount ? TRUE : FALSE));
-    CALIBRATION_CHECK(SameCalibration(appState.calibration, expected));
+    FUZZ_CHECK(loaded == (stored == kCalibrationFieldCount ? TRUE : FALSE));
+    FUZZ_CHECK(SameCalibration(appState.calibration, expected));
 
     CheckReferencePoints(read);
     return 0;

@@ -15,51 +15,12 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/gga_fields.h"
 #include "gps/gga_decoder.h"
 #include "logs/autolog_sampling.h"
 
 namespace {
-
-#define GGA_CHECK(condition)                                                    \
-    do {                                                                        \
-        if (!(condition)) {                                                     \
-            std::fprintf(stderr, "gga_fuzzer: check failed: %s\n", #condition); \
-            std::abort();                                                       \
-        }                                                                       \
-    } while (0)
-
-template <typename Char, size_t N>
-bool Terminated(const Char (&text)[N]) {
-    for (size_t i = 0; i < N; ++i) {
-        if (text[i] == 0) return true;
-    }
-    return false;
-}
-
-// Field `index` (1 = the one after the identifier) of the sentence's fields before its "*";
-// nullptr when the sentence has fewer fields.
-const char* GgaField(const char* sentence, int32_t index, size_t& length) {
-    const char* end = sentence + std::strcspn(sentence, "*");
-    const char* p = sentence;
-    for (int32_t i = 0; i < index; ++i) {
-        p = static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(end - p)));
-        if (p == nullptr) return nullptr;
-        ++p;
-    }
-    const void* comma = std::memchr(p, ',', static_cast<size_t>(end - p));
-    length = static_cast<size_t>((comma != nullptr ? static_cast<const char*>(comma) : end) - p);
-    return p;
-}
-
-// The field cut to fit `text`, or empty when the sentence does not have it.
-template <size_t N>
-bool FieldIsCutFrom(const char (&text)[N], const char* sentence, int32_t index) {
-    size_t length = 0;
-    const char* field = GgaField(sentence, index, length);
-    if (field == nullptr) return text[0] == 0;
-    const size_t kept = length < N - 1 ? length : N - 1;
-    return std::strlen(text) == kept && std::memcmp(text, field, kept) == 0;
-}
 
 // "16h12m29s, 37deg23.2475min N, 121deg58.3416min W. ": characters at fixed positions of the
 // field texts between fixed pieces, cut to what the line holds.
@@ -101,8 +62,8 @@ std::u16string ReferenceLine(const FixState& fix) {
 // four-digit fraction of a minute, negated exactly for "S" and "W".
 void CheckDegrees(float degrees, const char* hemisphere, const char* negative, float limit) {
     const bool south = std::strcmp(hemisphere, negative) == 0;
-    GGA_CHECK(south ? degrees <= 0.0f : degrees >= 0.0f);
-    GGA_CHECK(degrees >= -limit && degrees <= limit);
+    FUZZ_CHECK(south ? degrees <= 0.0f : degrees >= 0.0f);
+    FUZZ_CHECK(degrees >= -limit && degrees <= limit);
 }
 
 void Prepare() {
@@ -153,31 +114,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DecodeGga();
 
     const FixState& fix = appState.fix;
-    GGA_CHECK(Terminated(fix.timeText) && Terminated(fix.latitudeText) &&
-              Terminated(fix.latHemisphereText) && Terminated(fix.longitudeText) &&
-              Terminated(fix.lonHemisphereText) && Terminated(fix.qualityText) &&
-              Terminated(fix.positionText));
-    GGA_CHECK(FieldIsCutFrom(fix.timeText, sentence, 1));
-    GGA_CHECK(FieldIsCutFrom(fix.latitudeText, sentence, 2));
-    GGA_CHECK(FieldIsCutFrom(fix.latHemisphereText, sentence, 3));
-    GGA_CHECK(FieldIsCutFrom(fix.longitudeText, sentence, 4));
-    GGA_CHECK(FieldIsCutFrom(fix.lonHemisphereText, sentence, 5));
-    GGA_CHECK(FieldIsCutFrom(fix.qualityText, sentence, 6));
+    FUZZ_CHECK(Terminated(fix.timeText) && Terminated(fix.latitudeText) &&
+               Terminated(fix.latHemisphereText) && Terminated(fix.longitudeText) &&
+               Terminated(fix.lonHemisphereText) && Terminated(fix.qualityText) &&
+               Terminated(fix.positionText));
+    FUZZ_CHECK(FieldIsCutFrom(fix.timeText, sentence, 1));
+    FUZZ_CHECK(FieldIsCutFrom(fix.latitudeText, sentence, 2));
+    FUZZ_CHECK(FieldIsCutFrom(fix.latHemisphereText, sentence, 3));
+    FUZZ_CHECK(FieldIsCutFrom(fix.longitudeText, sentence, 4));
+    FUZZ_CHECK(FieldIsCutFrom(fix.lonHemisphereText, sentence, 5));
+    FUZZ_CHECK(FieldIsCutFrom(fix.qualityText, sentence, 6));
 
     size_t ignored = 0;
     const bool allFields = GgaField(sentence, 6, ignored) != nullptr;
     // A quality text holds at most seven characters: atoi cannot overflow on it.
     const bool fixed = allFields && std::atoi(fix.qualityText) != 0;
-    GGA_CHECK(appState.fixValid == (fixed ? 1 : 0));
+    FUZZ_CHECK(appState.fixValid == (fixed ? 1 : 0));
 
     // What the decoder may change; everything else must be as it was.
     std::memcpy(&after, &appState, sizeof after);
     std::memcpy(&after.fix, &before.fix, sizeof after.fix);
     after.fixValid = before.fixValid;
     if (!fixed) {
-        GGA_CHECK(fix.positionText[0] == 0);
+        FUZZ_CHECK(fix.positionText[0] == 0);
     } else {
-        GGA_CHECK(std::u16string(fix.positionText) == ReferenceLine(fix));
+        FUZZ_CHECK(std::u16string(fix.positionText) == ReferenceLine(fix));
         const float latitude = LatitudeDegrees(fix.latitudeText, fix.latHemisphereText);
         const float longitude = LongitudeDegrees(fix.longitudeText, fix.lonHemisphereText);
         CheckDegrees(latitude, fix.latHemisphereText, "S", 99.0f + 99.0f / 60 + 0.02f);
@@ -190,24 +151,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Within the map's bounds but for the rounding of its edges.
         if (latitude > -89.99f && latitude < 89.99f && longitude > -179.99f &&
             longitude < 179.99f) {
-            GGA_CHECK(placed);
+            FUZZ_CHECK(placed);
         }
-        if (!nearMap) GGA_CHECK(!placed);
+        if (!nearMap) FUZZ_CHECK(!placed);
         if (placed) {
-            GGA_CHECK(appState.view.viewCenterX >= 0 && appState.view.viewCenterX <= 3600);
-            GGA_CHECK(appState.view.viewCenterY >= 0 && appState.view.viewCenterY <= 1800);
-            GGA_CHECK(appState.logCount == 3 && appState.autologTick == 0);
-            GGA_CHECK(appState.logLatitude[2] == latitude && appState.logLongitude[2] == longitude);
+            FUZZ_CHECK(appState.view.viewCenterX >= 0 && appState.view.viewCenterX <= 3600);
+            FUZZ_CHECK(appState.view.viewCenterY >= 0 && appState.view.viewCenterY <= 1800);
+            FUZZ_CHECK(appState.logCount == 3 && appState.autologTick == 0);
+            FUZZ_CHECK(appState.logLatitude[2] == latitude &&
+                       appState.logLongitude[2] == longitude);
             // The time text read as a number, beyond the float range its infinity or limit.
             const double time = std::strtod(fix.timeText, nullptr);
             const float logged = appState.logTime[2];
             if (std::isnan(time)) {
-                GGA_CHECK(std::isnan(logged));
+                FUZZ_CHECK(std::isnan(logged));
             } else if (std::fabs(time) <= static_cast<double>(FLT_MAX)) {
-                GGA_CHECK(logged == static_cast<float>(time));
+                FUZZ_CHECK(logged == static_cast<float>(time));
             } else {
-                GGA_CHECK(std::fabs(logged) >= FLT_MAX &&
-                          std::signbit(logged) == std::signbit(time));
+                FUZZ_CHECK(std::fabs(logged) >= FLT_MAX &&
+                           std::signbit(logged) == std::signbit(time));
             }
             after.view = before.view;
             after.logCount = before.logCount;
@@ -217,6 +179,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             after.logTime[2] = before.logTime[2];
         }
     }
-    GGA_CHECK(std::memcmp(&after, &before, sizeof after) == 0);
+    FUZZ_CHECK(std::memcmp(&after, &before, sizeof after) == 0);
     return 0;
 }

@@ -12,20 +12,13 @@
 #include <span>
 #include <string>
 
+#include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_path.h"
 #include "platform/drawing.h"
 #include "platform/image_files.h"
 #include "platform/image_framing.h"
 
 namespace {
-
-#define IMAGE_CHECK(condition)                                                    \
-    do {                                                                          \
-        if (!(condition)) {                                                       \
-            std::fprintf(stderr, "image_fuzzer: check failed: %s\n", #condition); \
-            std::abort();                                                         \
-        }                                                                         \
-    } while (0)
 
 using platform::ImageFormat;
 
@@ -44,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (ImageFormat each : {ImageFormat::Unknown, ImageFormat::Bmp, ImageFormat::Jpeg,
                              ImageFormat::Gif, ImageFormat::Png}) {
         const bool eachComplete = platform::ImageBytesComplete(each, bytes);
-        if (each == ImageFormat::Unknown) IMAGE_CHECK(!eachComplete);
+        if (each == ImageFormat::Unknown) FUZZ_CHECK(!eachComplete);
         if (each == format) complete = eachComplete;
     }
     if (!complete) return 0;
@@ -57,18 +50,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (int64_t{declared.width()} * declared.height() > kMostDecodedPixels) return 0;
 
     FILE* file = std::fopen(path.c_str(), "wb");
-    IMAGE_CHECK(file != nullptr);
-    IMAGE_CHECK(std::fwrite(data, 1, size, file) == size);
-    IMAGE_CHECK(std::fclose(file) == 0);
+    FUZZ_CHECK(file != nullptr);
+    FUZZ_CHECK(std::fwrite(data, 1, size, file) == size);
+    FUZZ_CHECK(std::fclose(file) == 0);
     HBITMAP bitmaps[2] = {SHLoadImageFile(widePath.c_str()), SHLoadDIBitmap(widePath.c_str())};
     std::remove(path.c_str());
-    if (format != ImageFormat::Bmp) IMAGE_CHECK(bitmaps[1] == nullptr);
+    if (format != ImageFormat::Bmp) FUZZ_CHECK(bitmaps[1] == nullptr);
     for (HBITMAP bitmap : bitmaps) {
         if (bitmap == nullptr) continue;
         BITMAP info{};
-        IMAGE_CHECK(GetObjectW(bitmap, sizeof info, &info) == sizeof info);
-        IMAGE_CHECK(info.bmWidth == declared.width() && info.bmHeight == declared.height());
-        IMAGE_CHECK(DeleteObject(bitmap));
+        FUZZ_CHECK(GetObjectW(bitmap, sizeof info, &info) == sizeof info);
+        FUZZ_CHECK(info.bmWidth == declared.width() && info.bmHeight == declared.height());
+        FUZZ_CHECK(DeleteObject(bitmap));
     }
     return 0;
 }

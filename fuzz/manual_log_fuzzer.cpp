@@ -13,17 +13,10 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "fuzz/fuzz_check.h"
 #include "logs/manual_log_text.h"
 
 namespace {
-
-#define MANUAL_LOG_CHECK(condition)                                                    \
-    do {                                                                               \
-        if (!(condition)) {                                                            \
-            std::fprintf(stderr, "manual_log_fuzzer: check failed: %s\n", #condition); \
-            std::abort();                                                              \
-        }                                                                              \
-    } while (0)
 
 constexpr int32_t kCounterSentinel = 0x5A5A5A5A;
 constexpr WCHAR kPathSentinel = u'\u2603';
@@ -49,8 +42,8 @@ void FillNotebook(int32_t length) {
 }
 
 void CheckNeighbours() {
-    MANUAL_LOG_CHECK(appState.manualLogCounter == kCounterSentinel);
-    MANUAL_LOG_CHECK(appState.logReadPath[0] == kPathSentinel);
+    FUZZ_CHECK(appState.manualLogCounter == kCounterSentinel);
+    FUZZ_CHECK(appState.logReadPath[0] == kPathSentinel);
 }
 
 }  // namespace
@@ -71,34 +64,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(before, appState.manualLogText, sizeof before);
     const BOOL read = AppendManualLogBytes(appState.manualLogText, kManualLogCapacity, file, count);
     CheckNeighbours();
-    MANUAL_LOG_CHECK(read == (count <= kManualLogCapacity - 1 - length ? TRUE : FALSE));
+    FUZZ_CHECK(read == (count <= kManualLogCapacity - 1 - length ? TRUE : FALSE));
     if (!read) {
-        MANUAL_LOG_CHECK(std::memcmp(before, appState.manualLogText, sizeof before) == 0);
+        FUZZ_CHECK(std::memcmp(before, appState.manualLogText, sizeof before) == 0);
         return 0;
     }
 
     // The old text, then each byte up to the first NUL as the character of its code, then the
     // terminator.
-    MANUAL_LOG_CHECK(std::memcmp(before, appState.manualLogText, sizeof(WCHAR) * length) == 0);
+    FUZZ_CHECK(std::memcmp(before, appState.manualLogText, sizeof(WCHAR) * length) == 0);
     int64_t appended = 0;
     while (appended < count && file[appended] != 0) {
-        MANUAL_LOG_CHECK(appState.manualLogText[length + appended] == file[appended]);
+        FUZZ_CHECK(appState.manualLogText[length + appended] == file[appended]);
         ++appended;
     }
     const int32_t total = length + static_cast<int32_t>(appended);
-    MANUAL_LOG_CHECK(appState.manualLogText[total] == 0);
-    MANUAL_LOG_CHECK(ManualLogLength(appState.manualLogText, kManualLogCapacity) == total);
+    FUZZ_CHECK(appState.manualLogText[total] == 0);
+    FUZZ_CHECK(ManualLogLength(appState.manualLogText, kManualLogCapacity) == total);
 
     // Saved and read back: the low byte of every character, the file's bytes unchanged.
-    MANUAL_LOG_CHECK(EncodeManualLog(appState.manualLogText, total, saved.data()) == total);
+    FUZZ_CHECK(EncodeManualLog(appState.manualLogText, total, saved.data()) == total);
     for (int32_t i = 0; i < total; ++i) {
-        MANUAL_LOG_CHECK(saved[i] == (appState.manualLogText[i] & 0xFF));
+        FUZZ_CHECK(saved[i] == (appState.manualLogText[i] & 0xFF));
     }
-    MANUAL_LOG_CHECK(std::memcmp(saved.data() + length, file, static_cast<size_t>(appended)) == 0);
+    FUZZ_CHECK(std::memcmp(saved.data() + length, file, static_cast<size_t>(appended)) == 0);
     reread[0] = 0;
-    MANUAL_LOG_CHECK(AppendManualLogBytes(reread, kManualLogCapacity, saved.data(), total));
+    FUZZ_CHECK(AppendManualLogBytes(reread, kManualLogCapacity, saved.data(), total));
     int32_t i = 0;
-    for (; i < total && saved[i] != 0; ++i) MANUAL_LOG_CHECK(reread[i] == saved[i]);
-    MANUAL_LOG_CHECK(ManualLogLength(reread, kManualLogCapacity) == i);
+    for (; i < total && saved[i] != 0; ++i) FUZZ_CHECK(reread[i] == saved[i]);
+    FUZZ_CHECK(ManualLogLength(reread, kManualLogCapacity) == i);
     return 0;
 }

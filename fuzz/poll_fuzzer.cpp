@@ -9,25 +9,11 @@
 #include <iterator>
 
 #include "app/app_state.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/gga_fields.h"
 #include "gps/nmea_reader.h"
 
 namespace {
-
-#define POLL_CHECK(condition)                                                    \
-    do {                                                                         \
-        if (!(condition)) {                                                      \
-            std::fprintf(stderr, "poll_fuzzer: check failed: %s\n", #condition); \
-            std::abort();                                                        \
-        }                                                                        \
-    } while (0)
-
-template <typename Char, size_t N>
-bool Terminated(const Char (&text)[N]) {
-    for (size_t i = 0; i < N; ++i) {
-        if (text[i] == 0) return true;
-    }
-    return false;
-}
 
 // The bytes the poll must leave alone: everything in appState but its own outputs.
 bool OnlyPollFieldsChanged(const AppState& before) {
@@ -40,30 +26,6 @@ bool OnlyPollFieldsChanged(const AppState& before) {
     return std::memcmp(a, b, outputsStart) == 0 &&
            std::memcmp(a + outputsEnd, b + outputsEnd, fixStart - outputsEnd) == 0 &&
            std::memcmp(a + fixEnd, b + fixEnd, sizeof(AppState) - fixEnd) == 0;
-}
-
-// Field `index` (1 = the one after the identifier) of the sentence's fields before its "*",
-// written independently of the decoder; nullptr when the sentence has fewer fields.
-const char* GgaField(const char* sentence, int32_t index, size_t& length) {
-    const char* end = sentence + std::strcspn(sentence, "*");
-    const char* p = sentence;
-    for (int32_t i = 0; i < index; ++i) {
-        p = static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(end - p)));
-        if (p == nullptr) return nullptr;
-        ++p;
-    }
-    const void* comma = std::memchr(p, ',', static_cast<size_t>(end - p));
-    length = static_cast<size_t>((comma != nullptr ? static_cast<const char*>(comma) : end) - p);
-    return p;
-}
-
-template <size_t N>
-bool FieldIsCutFrom(const char (&text)[N], const char* sentence, int32_t index) {
-    size_t length = 0;
-    const char* field = GgaField(sentence, index, length);
-    if (field == nullptr) return false;
-    size_t kept = length < N - 1 ? length : N - 1;
-    return std::strlen(text) == kept && std::memcmp(text, field, kept) == 0;
 }
 
 // The block's first complete sentence, found the plain way: it starts at the first "$" (or at
@@ -83,49 +45,51 @@ size_t ReferenceFrame(const uint8_t* block, size_t& start) {
 
 void CheckFrame(const uint8_t* block, size_t start, size_t length) {
     // A block without a complete sentence fails the check.
-    if (length == 0) POLL_CHECK(appState.sentenceValid == 0);
+    if (length == 0) FUZZ_CHECK(appState.sentenceValid == 0);
     // sentenceText was cleared, so past the frame it must hold nothing but zeros.
     const char* text = appState.sentenceText;
-    POLL_CHECK(std::memcmp(text, block + start, length) == 0);
-    for (size_t i = length; i < std::size(appState.sentenceText); ++i) POLL_CHECK(text[i] == 0);
+    FUZZ_CHECK(std::memcmp(text, block + start, length) == 0);
+    for (size_t i = length; i < std::size(appState.sentenceText); ++i) FUZZ_CHECK(text[i] == 0);
 }
 
 void CheckNmeaText(size_t length) {
-    POLL_CHECK(Terminated(appState.nmeaText));
+    FUZZ_CHECK(Terminated(appState.nmeaText));
     if (appState.sentenceValid == 0) {
-        POLL_CHECK(appState.nmeaText[0] == 0);
+        FUZZ_CHECK(appState.nmeaText[0] == 0);
         return;
     }
     // The window's text is the frame widened, cut to what it holds.
-    POLL_CHECK(length > 0);
+    FUZZ_CHECK(length > 0);
     const size_t capacity = std::size(appState.nmeaText) - 1;
     const size_t shown = length < capacity ? length : capacity;
     for (size_t i = 0; i < shown; ++i) {
-        POLL_CHECK(appState.nmeaText[i] ==
+        FUZZ_CHECK(appState.nmeaText[i] ==
                    static_cast<WCHAR>(static_cast<unsigned char>(appState.sentenceText[i])));
     }
-    POLL_CHECK(appState.nmeaText[shown] == 0);
+    FUZZ_CHECK(appState.nmeaText[shown] == 0);
 }
 
 void CheckFix(size_t length) {
     const FixState& fix = appState.fix;
-    POLL_CHECK(Terminated(fix.timeText) && Terminated(fix.latitudeText) &&
+    FUZZ_CHECK(Terminated(fix.timeText) && Terminated(fix.latitudeText) &&
                Terminated(fix.latHemisphereText) && Terminated(fix.longitudeText) &&
                Terminated(fix.lonHemisphereText) && Terminated(fix.qualityText) &&
                Terminated(fix.positionText));
-    POLL_CHECK(appState.fixValid == 0 || appState.fixValid == 1);
+    FUZZ_CHECK(appState.fixValid == 0 || appState.fixValid == 1);
     if (appState.fixValid == 0) return;
 
     const char* sentence = appState.sentenceText;
-    POLL_CHECK(appState.sentenceValid == 1);
-    POLL_CHECK(IsGgaSentence(sentence, static_cast<int32_t>(length)) == 1);
+    FUZZ_CHECK(appState.sentenceValid == 1);
+    FUZZ_CHECK(IsGgaSentence(sentence, static_cast<int32_t>(length)) == 1);
     // A fix reads its six fields by position; each text is that field, cut to fit.
-    POLL_CHECK(FieldIsCutFrom(fix.timeText, sentence, 1));
-    POLL_CHECK(FieldIsCutFrom(fix.latitudeText, sentence, 2));
-    POLL_CHECK(FieldIsCutFrom(fix.latHemisphereText, sentence, 3));
-    POLL_CHECK(FieldIsCutFrom(fix.longitudeText, sentence, 4));
-    POLL_CHECK(FieldIsCutFrom(fix.lonHemisphereText, sentence, 5));
-    POLL_CHECK(FieldIsCutFrom(fix.qualityText, sentence, 6));
+    size_t ignored = 0;
+    FUZZ_CHECK(GgaField(sentence, 6, ignored) != nullptr);
+    FUZZ_CHECK(FieldIsCutFrom(fix.timeText, sentence, 1));
+    FUZZ_CHECK(FieldIsCutFrom(fix.latitudeText, sentence, 2));
+    FUZZ_CHECK(FieldIsCutFrom(fix.latHemisphereText, sentence, 3));
+    FUZZ_CHECK(FieldIsCutFrom(fix.longitudeText, sentence, 4));
+    FUZZ_CHECK(FieldIsCutFrom(fix.lonHemisphereText, sentence, 5));
+    FUZZ_CHECK(FieldIsCutFrom(fix.qualityText, sentence, 6));
 }
 
 }  // namespace
@@ -150,15 +114,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     DecodeReceiveBlock();
 
-    POLL_CHECK(OnlyPollFieldsChanged(before));
-    POLL_CHECK(appState.sentenceValid == 0 || appState.sentenceValid == 1);
-    POLL_CHECK(Terminated(appState.sentenceText));
+    FUZZ_CHECK(OnlyPollFieldsChanged(before));
+    FUZZ_CHECK(appState.sentenceValid == 0 || appState.sentenceValid == 1);
+    FUZZ_CHECK(Terminated(appState.sentenceText));
     size_t start = 0;
     const uint8_t* block = appState.receiveBlock;  // unchanged, as checked above
     const size_t length = ReferenceFrame(block, start);
     if (start == kReceiveBlockSize - 1) {
-        POLL_CHECK(appState.sentenceValid == previousValid);
-        POLL_CHECK(appState.fixValid == 0 && appState.sentenceText[0] == 0 &&
+        FUZZ_CHECK(appState.sentenceValid == previousValid);
+        FUZZ_CHECK(appState.fixValid == 0 && appState.sentenceText[0] == 0 &&
                    appState.nmeaText[0] == 0);
         return 0;
     }

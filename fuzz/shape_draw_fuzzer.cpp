@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_path.h"
 #include "platform/frontend.h"
 #include "platform/program_entry.h"
@@ -21,14 +22,6 @@
 #include "shape/shape_set_loader.h"
 
 namespace {
-
-#define SHAPE_DRAW_CHECK(condition)                                                    \
-    do {                                                                               \
-        if (!(condition)) {                                                            \
-            std::fprintf(stderr, "shape_draw_fuzzer: check failed: %s\n", #condition); \
-            std::abort();                                                              \
-        }                                                                              \
-    } while (0)
 
 // A cap on work per input: surfaces 64 pixels wide, and none higher than this.
 constexpr float kSurfaceScale = 1.0f / 16;
@@ -42,9 +35,9 @@ std::string ScratchDirectory() {
 
 void WritePart(const std::string& path, const uint8_t* data, size_t size) {
     FILE* file = std::fopen(path.c_str(), "wb");
-    SHAPE_DRAW_CHECK(file != nullptr);
-    SHAPE_DRAW_CHECK(size == 0 || std::fwrite(data, 1, size, file) == size);
-    SHAPE_DRAW_CHECK(std::fclose(file) == 0);
+    FUZZ_CHECK(file != nullptr);
+    FUZZ_CHECK(size == 0 || std::fwrite(data, 1, size, file) == size);
+    FUZZ_CHECK(std::fclose(file) == 0);
 }
 
 }  // namespace
@@ -86,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WritePart(base + "dbf", dbf, dbfLength);
 
     if (LoadShapeSet(nullptr, shpPath.c_str())) {
-        SHAPE_DRAW_CHECK(appState.mapLoaded == 1 && appState.generatedMap == 1);
-        SHAPE_DRAW_CHECK(appState.mapSurfaceDc != nullptr && appState.backupSurfaceDc != nullptr);
+        FUZZ_CHECK(appState.mapLoaded == 1 && appState.generatedMap == 1);
+        FUZZ_CHECK(appState.mapSurfaceDc != nullptr && appState.backupSurfaceDc != nullptr);
     }
     return 0;
 }

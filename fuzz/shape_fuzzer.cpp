@@ -15,20 +15,13 @@
 #include <memory>
 
 #include "app/app_state.h"
+#include "fuzz/fuzz_check.h"
 #include "shape/byte_view.h"
 #include "shape/dbf_reader.h"
 #include "shape/record_attributes.h"
 #include "shape/shape_reader.h"
 
 namespace {
-
-#define SHAPE_CHECK(condition)                                                    \
-    do {                                                                          \
-        if (!(condition)) {                                                       \
-            std::fprintf(stderr, "shape_fuzzer: check failed: %s\n", #condition); \
-            std::abort();                                                         \
-        }                                                                         \
-    } while (0)
 
 struct Part {
     std::unique_ptr<BYTE[]> bytes;
@@ -51,41 +44,41 @@ bool Inside(ByteView inner, ByteView outer) {
 }
 
 void CheckRecord(const ShapeRecord& record, ByteView shp) {
-    SHAPE_CHECK(Inside(record.contents, shp));
-    SHAPE_CHECK(record.partCount >= 0 && record.pointCount >= 0);
+    FUZZ_CHECK(Inside(record.contents, shp));
+    FUZZ_CHECK(record.partCount >= 0 && record.pointCount >= 0);
     if (record.pointCount > 0) {
-        SHAPE_CHECK(Inside(record.points, record.contents));
-        SHAPE_CHECK(record.points.size == 16 * static_cast<int64_t>(record.pointCount));
+        FUZZ_CHECK(Inside(record.points, record.contents));
+        FUZZ_CHECK(record.points.size == 16 * static_cast<int64_t>(record.pointCount));
     }
-    if (record.partCount > 0) SHAPE_CHECK(Inside(record.partIndexes, record.contents));
+    if (record.partCount > 0) FUZZ_CHECK(Inside(record.partIndexes, record.contents));
     int32_t previousEnd = 0;
     for (int32_t p = 0; p < record.partCount; ++p) {
         int32_t first = -1;
         int32_t end = -1;
-        SHAPE_CHECK(ShapePartRange(record, p, &first, &end));
-        SHAPE_CHECK(first == previousEnd || p == 0);
-        SHAPE_CHECK(0 <= first && first <= end && end <= record.pointCount);
+        FUZZ_CHECK(ShapePartRange(record, p, &first, &end));
+        FUZZ_CHECK(first == previousEnd || p == 0);
+        FUZZ_CHECK(0 <= first && first <= end && end <= record.pointCount);
         previousEnd = end;
     }
-    if (record.partCount > 0) SHAPE_CHECK(previousEnd == record.pointCount);
+    if (record.partCount > 0) FUZZ_CHECK(previousEnd == record.pointCount);
     for (int32_t k = 0; k < record.pointCount; ++k) {
         ShapeVertex v{};
-        SHAPE_CHECK(ReadShapeVertex(record, k, &v));
+        FUZZ_CHECK(ReadShapeVertex(record, k, &v));
     }
     ShapeVertex outside{};
-    SHAPE_CHECK(!ReadShapeVertex(record, record.pointCount, &outside));
+    FUZZ_CHECK(!ReadShapeVertex(record, record.pointCount, &outside));
 }
 
 void CheckAttributes(const RecordAttributes& a) {
-    SHAPE_CHECK(std::memchr(a.label, 0, sizeof a.label) != nullptr);
-    SHAPE_CHECK(std::memchr(a.classText, 0, sizeof a.classText) != nullptr);
-    SHAPE_CHECK(std::memchr(a.roadClassText, 0, sizeof a.roadClassText) != nullptr);
+    FUZZ_CHECK(std::memchr(a.label, 0, sizeof a.label) != nullptr);
+    FUZZ_CHECK(std::memchr(a.classText, 0, sizeof a.classText) != nullptr);
+    FUZZ_CHECK(std::memchr(a.roadClassText, 0, sizeof a.roadClassText) != nullptr);
     size_t k = 0;
     for (; a.label[k] != 0; ++k) {
-        SHAPE_CHECK(a.labelText[k] == static_cast<WCHAR>(static_cast<BYTE>(a.label[k])));
+        FUZZ_CHECK(a.labelText[k] == static_cast<WCHAR>(static_cast<BYTE>(a.label[k])));
     }
-    SHAPE_CHECK(a.labelText[k] == 0);
-    SHAPE_CHECK(LabelIsBlanked(a.label) == FALSE);
+    FUZZ_CHECK(a.labelText[k] == 0);
+    FUZZ_CHECK(LabelIsBlanked(a.label) == FALSE);
 }
 
 }  // namespace
@@ -112,11 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ShapeIndex index{};
     const int32_t status = ReadShapeIndex(shp.view, shx.view, &index);
     if (status != kShapeReadOk) {
-        SHAPE_CHECK(ShapeReadFailureText(status).text != nullptr);
+        FUZZ_CHECK(ShapeReadFailureText(status).text != nullptr);
         return 0;
     }
-    SHAPE_CHECK(index.recordCount >= 0 && index.recordCount <= kMaxShapeRecords);
-    SHAPE_CHECK(100 + 8 * static_cast<int64_t>(index.recordCount) <= shx.view.size);
+    FUZZ_CHECK(index.recordCount >= 0 && index.recordCount <= kMaxShapeRecords);
+    FUZZ_CHECK(100 + 8 * static_cast<int64_t>(index.recordCount) <= shx.view.size);
     ShapeBoxUsable(index);
     AttributeLayout layout{};
     if (!LocateAttributeFields(dbf.view, index.recordCount, &layout)) return 0;
@@ -127,17 +120,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t read = 0;
     int32_t step = kShapeReadOk;
     while ((step = NextShapeRecord(&walk, &record)) == kShapeReadOk) {
-        SHAPE_CHECK(record.index == read);
+        FUZZ_CHECK(record.index == read);
         CheckRecord(record, shp.view);
         RecordAttributes attributes{};
-        SHAPE_CHECK(ApplyRecordAttributes(layout, dbf.view, record.index, &attributes));
+        FUZZ_CHECK(ApplyRecordAttributes(layout, dbf.view, record.index, &attributes));
         CheckAttributes(attributes);
         // The road and feature classes only ever choose the user's sizes.
-        SHAPE_CHECK(appState.penSize >= 1 && appState.penSize <= 5);
+        FUZZ_CHECK(appState.penSize >= 1 && appState.penSize <= 5);
         ++read;
     }
-    SHAPE_CHECK(step == kShapeSetWrong || (step == kShapeWalkDone && read == index.recordCount));
+    FUZZ_CHECK(step == kShapeSetWrong || (step == kShapeWalkDone && read == index.recordCount));
     // A failed walk stays failed.
-    if (step == kShapeSetWrong) SHAPE_CHECK(NextShapeRecord(&walk, &record) == kShapeSetWrong);
+    if (step == kShapeSetWrong) FUZZ_CHECK(NextShapeRecord(&walk, &record) == kShapeSetWrong);
     return 0;
 }

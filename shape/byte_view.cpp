@@ -11,13 +11,14 @@ BOOL CopyBytesAt(ByteView view, int64_t offset, void* out, int64_t length) {
     return TRUE;
 }
 
-// File values are copied out byte by byte, then put in host order.
-void ToHostFromLittle(int32_t count, BYTE* bytes) {
-    if constexpr (std::endian::native == std::endian::big) ReverseBytes(count, bytes);
-}
-
-void ToHostFromBig(int32_t count, BYTE* bytes) {
-    if constexpr (std::endian::native == std::endian::little) ReverseBytes(count, bytes);
+// A file value of `T`'s size, copied out byte by byte, then put in host order.
+template <typename T>
+BOOL ReadOrderedAt(ByteView view, int64_t offset, std::endian order, T* value) {
+    BYTE bytes[sizeof(T)];
+    if (!CopyBytesAt(view, offset, bytes, sizeof(T))) return FALSE;
+    if (order != std::endian::native) ReverseBytes(sizeof(T), bytes);
+    std::memcpy(value, bytes, sizeof(T));
+    return TRUE;
 }
 
 }  // namespace
@@ -50,40 +51,21 @@ BOOL ReadByteAt(ByteView view, int64_t offset, BYTE* value) {
 }
 
 BOOL ReadLittleUint16At(ByteView view, int64_t offset, uint16_t* value) {
-    BYTE bytes[2];
-    if (!CopyBytesAt(view, offset, bytes, 2)) return FALSE;
-    *value = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-    return TRUE;
+    return ReadOrderedAt(view, offset, std::endian::little, value);
 }
 
 BOOL ReadLittleUint32At(ByteView view, int64_t offset, uint32_t* value) {
-    BYTE bytes[4];
-    if (!CopyBytesAt(view, offset, bytes, 4)) return FALSE;
-    ToHostFromLittle(4, bytes);
-    std::memcpy(value, bytes, 4);
-    return TRUE;
+    return ReadOrderedAt(view, offset, std::endian::little, value);
 }
 
 BOOL ReadLittleInt32At(ByteView view, int64_t offset, int32_t* value) {
-    BYTE bytes[4];
-    if (!CopyBytesAt(view, offset, bytes, 4)) return FALSE;
-    ToHostFromLittle(4, bytes);
-    std::memcpy(value, bytes, 4);
-    return TRUE;
+    return ReadOrderedAt(view, offset, std::endian::little, value);
 }
 
 BOOL ReadBigInt32At(ByteView view, int64_t offset, int32_t* value) {
-    BYTE bytes[4];
-    if (!CopyBytesAt(view, offset, bytes, 4)) return FALSE;
-    ToHostFromBig(4, bytes);
-    std::memcpy(value, bytes, 4);
-    return TRUE;
+    return ReadOrderedAt(view, offset, std::endian::big, value);
 }
 
 BOOL ReadLittleDoubleAt(ByteView view, int64_t offset, double* value) {
-    BYTE bytes[8];
-    if (!CopyBytesAt(view, offset, bytes, 8)) return FALSE;
-    ToHostFromLittle(8, bytes);
-    std::memcpy(value, bytes, 8);
-    return TRUE;
+    return ReadOrderedAt(view, offset, std::endian::little, value);
 }

@@ -1,0 +1,39 @@
+// What the GGA harnesses check a decoded fix against, written independently of the decoder.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+template <typename Char, size_t N>
+bool Terminated(const Char (&text)[N]) {
+    for (size_t i = 0; i < N; ++i) {
+        if (text[i] == 0) return true;
+    }
+    return false;
+}
+
+// Field `index` (1 = the one after the identifier) of the sentence's fields before its "*";
+// nullptr when the sentence has fewer fields.
+inline const char* GgaField(const char* sentence, int32_t index, size_t& length) {
+    const char* end = sentence + std::strcspn(sentence, "*");
+    const char* p = sentence;
+    for (int32_t i = 0; i < index; ++i) {
+        p = static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(end - p)));
+        if (p == nullptr) return nullptr;
+        ++p;
+    }
+    const void* comma = std::memchr(p, ',', static_cast<size_t>(end - p));
+    length = static_cast<size_t>((comma != nullptr ? static_cast<const char*>(comma) : end) - p);
+    return p;
+}
+
+// The field cut to fit `text`, or empty when the sentence does not have it.
+template <size_t N>
+bool FieldIsCutFrom(const char (&text)[N], const char* sentence, int32_t index) {
+    size_t length = 0;
+    const char* field = GgaField(sentence, index, length);
+    if (field == nullptr) return text[0] == 0;
+    const size_t kept = length < N - 1 ? length : N - 1;
+    return std::strlen(text) == kept && std::memcmp(text, field, kept) == 0;
+}
