@@ -2,34 +2,20 @@
 
 #include "app/app_state.h"
 
-namespace {
-
-// One axis: the position's share of the way from point 1 to point 2, applied to the pixels.
-// Each step stands alone so that no compiler fuses the multiply and add: every caller must
-// land on the same pixel for the same position.
-bool ProjectAxis(double position, double position1, double position2, int32_t pixel1,
-                 int32_t pixel2, int32_t& pixel) {
-    double span = position2 - position1;
-    if (span == 0.0) return false;
-    double share = (position - position1) / span;
-    // The pixel span is exact in 64 bits, where 32 could overflow for extreme pixels.
-    double pixels = static_cast<double>(static_cast<int64_t>(pixel2) - pixel1);
-    double scaled = share * pixels;
-    double value = scaled + static_cast<double>(pixel1);
-    // Only a value whose truncation fits 32 bits may be converted; NaN fails both tests.
-    if (!(value > -2147483649.0 && value < 2147483648.0)) return false;
-    pixel = static_cast<int32_t>(value);
-    return true;
+PixelProjection CalibrationProjection() {
+    const MapCalibration& c = appState.calibration;
+    PixelProjection p{};
+    p.position1 = ProjectionPair{c.lat1, c.lon1};
+    p.span = ProjectionPair{c.lat2 - c.lat1, c.lon2 - c.lon1};
+    // The pixel spans are exact in 64 bits, where 32 could overflow for extreme pixels.
+    p.pixels = ProjectionPair{static_cast<double>(static_cast<int64_t>(c.y2) - c.y1),
+                              static_cast<double>(static_cast<int64_t>(c.x2) - c.x1)};
+    p.pixel1 = ProjectionPair{static_cast<double>(c.y1), static_cast<double>(c.x1)};
+    // A zero span would divide by zero; such a calibration gives no pixel for any position.
+    p.usable = p.span[0] != 0.0 && p.span[1] != 0.0 ? 1 : 0;
+    return p;
 }
 
-}  // namespace
-
 ImagePixel ProjectToPixel(double latitude, double longitude) {
-    const MapCalibration& c = appState.calibration;
-    ImagePixel pixel{};
-    if (!ProjectAxis(latitude, c.lat1, c.lat2, c.y1, c.y2, pixel.y) ||
-        !ProjectAxis(longitude, c.lon1, c.lon2, c.x1, c.x2, pixel.x)) {
-        return {kOffImagePixel, kOffImagePixel};
-    }
-    return pixel;
+    return ProjectWith(CalibrationProjection(), latitude, longitude);
 }

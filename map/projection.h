@@ -16,3 +16,32 @@ constexpr int32_t kOffImagePixel = -0x40000000;
 // Linear in each axis between the two reference points of appState.calibration, latitude to
 // rows and longitude to columns, truncated toward zero. Callers holding floats widen them.
 ImagePixel ProjectToPixel(double latitude, double longitude);
+
+// The calibration's terms, taken once for many positions (a shapefile's vertices). Each pair
+// holds the latitude (row) term, then the longitude (column) term.
+using ProjectionPair = double __attribute__((vector_size(16)));
+struct PixelProjection {
+    ProjectionPair position1;  // lat1, lon1
+    ProjectionPair span;       // lat2 - lat1, lon2 - lon1
+    ProjectionPair pixels;     // y2 - y1, x2 - x1, exact in 64 bits
+    ProjectionPair pixel1;     // y1, x1
+    int32_t usable;            // 0 when the points share a latitude or a longitude
+};
+
+PixelProjection CalibrationProjection();
+
+// ProjectToPixel through `p`: for each axis the same IEEE double steps in the same order (a
+// subtraction, a division, a multiplication, an addition), both axes side by side, so that
+// the pixel is exactly ProjectToPixel's.
+inline ImagePixel ProjectWith(const PixelProjection& p, double latitude, double longitude) {
+    if (p.usable == 0) return {kOffImagePixel, kOffImagePixel};
+    const ProjectionPair position = {latitude, longitude};
+    const ProjectionPair share = (position - p.position1) / p.span;
+    const ProjectionPair scaled = share * p.pixels;
+    const ProjectionPair value = scaled + p.pixel1;
+    // Only a value whose truncation fits 32 bits may be converted; NaN fails both tests.
+    const bool fits = value[0] > -2147483649.0 && value[0] < 2147483648.0 &&
+                      value[1] > -2147483649.0 && value[1] < 2147483648.0;
+    if (!fits) return {kOffImagePixel, kOffImagePixel};
+    return {static_cast<int32_t>(value[1]), static_cast<int32_t>(value[0])};
+}

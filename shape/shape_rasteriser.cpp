@@ -5,51 +5,55 @@
 
 namespace {
 
-BOOL VertexPixel(const ShapeRecord& record, int32_t k, ImagePixel* pixel) {
-    ShapeVertex vertex{};
-    if (!ReadShapeVertex(record, k, &vertex)) return FALSE;
-    *pixel = ProjectToPixel(vertex.y, vertex.x);
-    return TRUE;
-}
+// The pixels of a part go to Polyline this many at a time: a Polyline of n points draws the
+// same segments, in the same order, as n - 1 two-point ones, and one call per run of vertices
+// spares the surface and pen look-ups of each segment.
+constexpr int32_t kRunPoints = 256;
 
-void DrawSegment(HDC surface, ImagePixel from, ImagePixel to) {
-    const POINT line[2] = {{from.x, from.y}, {to.x, to.y}};
-    Polyline(surface, line, 2);
+POINT VertexPoint(const PixelProjection& projection, const ShapeRecord& record, int32_t k) {
+    const ShapeVertex vertex = ShapeVertexAt(record, k);
+    const ImagePixel pixel = ProjectWith(projection, vertex.y, vertex.x);
+    return {pixel.x, pixel.y};
 }
 
 // Every point of the record as a rectangle; the last one drawn is the label position.
-BOOL DrawPoints(const ShapeRecord& record, HDC surface, ImagePixel* last) {
-    BOOL drew = FALSE;
+BOOL DrawPoints(const ShapeRecord& record, HDC surface, POINT* last) {
+    const PixelProjection projection = CalibrationProjection();
     for (int32_t k = 0; k < record.pointCount; ++k) {
-        ImagePixel p{};
-        if (!VertexPixel(record, k, &p)) break;
+        const POINT p = VertexPoint(projection, record, k);
         Rectangle(surface, p.x - 3, p.y - 3, p.x + 3, p.y + 3);
         *last = p;
-        drew = TRUE;
     }
-    return drew;
+    return record.pointCount > 0 ? TRUE : FALSE;
 }
 
 // Each part is walked and drawn straight from the record; its first segment runs from its
 // first vertex to itself, which a wide pen shows as a dot.
-BOOL DrawParts(const ShapeRecord& record, HDC surface, BOOL closeRings, ImagePixel* last) {
+BOOL DrawParts(const ShapeRecord& record, HDC surface, BOOL closeRings, POINT* last) {
+    const PixelProjection projection = CalibrationProjection();
     BOOL drew = FALSE;
+    POINT run[kRunPoints];
     for (int32_t part = 0; part < record.partCount; ++part) {
         int32_t first = 0;
         int32_t end = 0;
-        ImagePixel start{};
-        if (!ShapePartRange(record, part, &first, &end) || first >= end ||
-            !VertexPixel(record, first, &start)) {
-            continue;
-        }
-        ImagePixel previous = start;
+        if (!ShapePartRange(record, part, &first, &end) || first >= end) continue;
+        const POINT start = VertexPoint(projection, record, first);
+        run[0] = start;
+        int32_t count = 1;
         for (int32_t k = first; k < end; ++k) {
-            ImagePixel p{};
-            if (!VertexPixel(record, k, &p)) break;
-            DrawSegment(surface, previous, p);
-            previous = p;
+            run[count++] = VertexPoint(projection, record, k);
+            if (count == kRunPoints) {
+                Polyline(surface, run, count);
+                run[0] = run[count - 1];  // the next run goes on from the last pixel
+                count = 1;
+            }
         }
-        if (closeRings) DrawSegment(surface, start, previous);
+        if (count > 1) Polyline(surface, run, count);
+        const POINT previous = run[count - 1];
+        if (closeRings) {
+            const POINT ring[2] = {start, previous};
+            Polyline(surface, ring, 2);
+        }
         *last = previous;
         drew = TRUE;
     }
@@ -60,7 +64,7 @@ BOOL DrawParts(const ShapeRecord& record, HDC surface, BOOL closeRings, ImagePix
 
 void DrawShapeRecord(const ShapeRecord& record, LPCWSTR labelText, int32_t labelFieldPresent) {
     HDC surface = appState.mapSurfaceDc;
-    ImagePixel last{};
+    POINT last{};
     BOOL drew = FALSE;
     switch (record.shapeType) {
         case kShapePoint:

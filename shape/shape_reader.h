@@ -8,7 +8,9 @@
 // The .shp header is not read: only its 100 bytes must be there.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "shape/byte_view.h"
@@ -90,6 +92,19 @@ BOOL ShapePartRange(const ShapeRecord& record, int32_t part, int32_t* first, int
 
 // Point k of the record; FALSE for a point the record does not have.
 BOOL ReadShapeVertex(const ShapeRecord& record, int32_t k, ShapeVertex* vertex);
+
+// Point k of the record, for k from 0 to pointCount - 1 (NextShapeRecord checked that the
+// record holds them all): the walk over a part's vertices reads them straight from the file.
+inline ShapeVertex ShapeVertexAt(const ShapeRecord& record, int32_t k) {
+    double xy[2];
+    std::memcpy(xy, record.points.data + 16 * static_cast<int64_t>(k), sizeof xy);
+    if constexpr (std::endian::native == std::endian::big) {
+        for (double& value : xy) {
+            value = std::bit_cast<double>(__builtin_bswap64(std::bit_cast<uint64_t>(value)));
+        }
+    }
+    return {xy[0], xy[1]};
+}
 
 // The message box a failure ends with, before "can't read shape files"; a null text for none.
 ShapeFailureText ShapeReadFailureText(int32_t status);
