@@ -213,13 +213,15 @@ bool StampFootprint(Pixel* pixels, int width, int height, const Run& run, int64_
     return drawn;
 }
 
+// The stamps of steps `first` to the end of the segment (0: both ends included).
 template <int Width>
-bool StampFootprint(DrawingContext& dc, POINT from, POINT to, Ink ink) {
+bool StampFootprint(DrawingContext& dc, POINT from, POINT to, int64_t first, Ink ink) {
     const Run run = RunOf(from, to);
     const int64_t majorLimit = run.xMajor ? dc.width : dc.height;
     int64_t begin = 0, end = 0;
-    if (!StepsWithin(run, 0, static_cast<int64_t>(run.majorLength), -FixedFootprint<Width>::kHigh,
-                     majorLimit - 1 - FixedFootprint<Width>::kLow, begin, end)) {
+    if (!StepsWithin(run, first, static_cast<int64_t>(run.majorLength),
+                     -FixedFootprint<Width>::kHigh, majorLimit - 1 - FixedFootprint<Width>::kLow,
+                     begin, end)) {
         return false;
     }
     if (dc.indexes != nullptr) {
@@ -252,6 +254,128 @@ Ink PenInk(const PenObject& pen) {
     return lastInk;
 }
 
+// One step of a run whose pixels all lie on the surface: the pixel index moves by the major
+// stride, and by the minor stride when the rounded minor position moves on. Within a surface
+// every length fits 32 bits and twice it too.
+struct InsideRun {
+    int64_t majorStride, minorStride;
+    int32_t majorLength;
+    int32_t remainder, twiceMinor, twiceMajor;
+
+    InsideRun(POINT from, POINT to, int64_t columns) {
+        const int32_t dx = to.x - from.x;
+        const int32_t dy = to.y - from.y;
+        const int32_t ax = dx < 0 ? -dx : dx;
+        const int32_t ay = dy < 0 ? -dy : dy;
+        const int64_t xStride = dx < 0 ? -1 : 1;
+        const int64_t yStride = dy < 0 ? -columns : columns;
+        const bool xMajor = ax >= ay;
+        majorStride = xMajor ? xStride : yStride;
+        minorStride = xMajor ? yStride : xStride;
+        majorLength = xMajor ? ax : ay;
+        twiceMinor = 2 * (xMajor ? ay : ax);
+        twiceMajor = 2 * majorLength;
+        remainder = majorLength;  // MinorWalk at step 0
+    }
+    int64_t Next() {
+        remainder += twiceMinor;
+        const bool carry = remainder >= twiceMajor;
+        remainder -= carry ? twiceMajor : 0;
+        return majorStride + (carry ? minorStride : 0);
+    }
+};
+
+// Whether every pixel of the segment, widened by `low` and `high` around each, lies on the
+// surface: the run stays inside the box of its two ends.
+bool Inside(const DrawingContext& dc, POINT from, POINT to, int64_t low, int64_t high) {
+    auto holds = [&](POINT p) {
+        return int64_t{p.x} + low >= 0 && int64_t{p.x} + high < dc.width &&
+               int64_t{p.y} + low >= 0 && int64_t{p.y} + high < dc.height;
+    };
+    return holds(from) && holds(to);
+}
+
+// DrawThinLine for each segment, the ones that lie on the surface without any test per pixel.
+template <typename Pixel>
+bool DrawThinChain(DrawingContext& dc, Pixel* pixels, const POINT* points, int count, Ink ink,
+                   Pixel value) {
+    const int64_t columns = dc.width;
+    bool drawn = false;
+    for (int i = 0; i + 1 < count; ++i) {
+        const POINT from = points[i], to = points[i + 1];
+        if (!Inside(dc, from, to, 0, 0)) {
+            drawn |= platform::DrawThinLine(dc, from, to, ink);
+            continue;
+        }
+        InsideRun run(from, to, columns);
+        Pixel* at = pixels + from.y * columns + from.x;
+        for (int32_t step = 0; step < run.majorLength; ++step) {
+            *at = value;
+            at += run.Next();
+        }
+        drawn |= run.majorLength > 0;
+    }
+    return drawn;
+}
+
+// The footprint stamped along each segment. Consecutive segments share a point, whose stamp
+// the earlier one ends with: the later one starts a step further on. The pixels are the same,
+// as every stamp of one Polyline has the same ink.
+template <int Width, typename Pixel>
+bool StampChain(DrawingContext& dc, Pixel* pixels, const POINT* points, int count, Ink ink,
+                Pixel value) {
+    using Pen = FixedFootprint<Width>;
+    const int64_t columns = dc.width;
+    bool drawn = false;
+    for (int i = 0; i + 1 < count; ++i) {
+        const POINT from = points[i], to = points[i + 1];
+        const int32_t first = i == 0 ? 0 : 1;
+        if (!Inside(dc, from, to, Pen::kLow, Pen::kHigh)) {
+            drawn |= StampFootprint<Width>(dc, from, to, first, ink);
+            continue;
+        }
+        InsideRun run(from, to, columns);
+        Pixel* at = pixels + from.y * columns + from.x;
+        if (first == 1) at += run.Next();
+        for (int32_t step = first; step <= run.majorLength; ++step) {
+            StampRows<Width>(at, columns, value, std::make_index_sequence<Width>());
+            at += run.Next();
+        }
+        drawn |= first <= run.majorLength;
+    }
+    return drawn;
+}
+
+template <typename Pixel>
+bool DrawWideChain(DrawingContext& dc, Pixel* pixels, const POINT* points, int count, int width,
+                   Ink ink, Pixel value) {
+    switch (width) {
+        case 2:
+            return StampChain<2>(dc, pixels, points, count, ink, value);
+        case 3:
+            return StampChain<3>(dc, pixels, points, count, ink, value);
+        case 4:
+            return StampChain<4>(dc, pixels, points, count, ink, value);
+        case 5:
+            return StampChain<5>(dc, pixels, points, count, ink, value);
+        default:
+            break;
+    }
+    bool drawn = false;
+    for (int i = 0; i + 1 < count; ++i) {
+        drawn |= platform::DrawWideLine(dc, points[i], points[i + 1], width, ink);
+    }
+    return drawn;
+}
+
+// Polyline's segments with a pen `width` wide on a surface of `Pixel`s.
+template <typename Pixel>
+bool DrawChain(DrawingContext& dc, Pixel* pixels, const POINT* points, int count, int width,
+               Ink ink, Pixel value) {
+    return width == 1 ? DrawThinChain(dc, pixels, points, count, ink, value)
+                      : DrawWideChain(dc, pixels, points, count, width, ink, value);
+}
+
 }  // namespace
 
 namespace platform {
@@ -274,21 +398,21 @@ bool DrawThinLine(DrawingContext& dc, POINT from, POINT to, Ink ink) {
 bool DrawWideLine(DrawingContext& dc, POINT from, POINT to, int width, Ink ink) {
     switch (width) {
         case 1:
-            return StampFootprint<1>(dc, from, to, ink);
+            return StampFootprint<1>(dc, from, to, 0, ink);
         case 2:
-            return StampFootprint<2>(dc, from, to, ink);
+            return StampFootprint<2>(dc, from, to, 0, ink);
         case 3:
-            return StampFootprint<3>(dc, from, to, ink);
+            return StampFootprint<3>(dc, from, to, 0, ink);
         case 4:
-            return StampFootprint<4>(dc, from, to, ink);
+            return StampFootprint<4>(dc, from, to, 0, ink);
         case 5:
-            return StampFootprint<5>(dc, from, to, ink);
+            return StampFootprint<5>(dc, from, to, 0, ink);
         case 6:
-            return StampFootprint<6>(dc, from, to, ink);
+            return StampFootprint<6>(dc, from, to, 0, ink);
         case 7:
-            return StampFootprint<7>(dc, from, to, ink);
+            return StampFootprint<7>(dc, from, to, 0, ink);
         case 8:
-            return StampFootprint<8>(dc, from, to, ink);
+            return StampFootprint<8>(dc, from, to, 0, ink);
         default:
             return DrawWideLineByRows(dc, from, to, width, ink);
     }
@@ -380,12 +504,10 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
     if (!platform::Drawable(*to)) return TRUE;
     const PenObject& pen = platform::SelectedPen(*to);
     const Ink ink = PenInk(pen);
-    bool drawn = false;
-    for (int i = 0; i + 1 < count; ++i) {
-        drawn |= pen.width == 1
-                     ? platform::DrawThinLine(*to, points[i], points[i + 1], ink)
-                     : platform::DrawWideLine(*to, points[i], points[i + 1], pen.width, ink);
-    }
+    const bool drawn =
+        to->indexes != nullptr
+            ? DrawChain(*to, to->indexes->data(), points, count, pen.width, ink, ink.index)
+            : DrawChain(*to, to->pixels->data(), points, count, pen.width, ink, ink.argb);
     if (drawn) platform::MarkDrawn(*to);
     return TRUE;
 }

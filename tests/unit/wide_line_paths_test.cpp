@@ -1,5 +1,6 @@
-// DrawWideLine's short route for narrow pens against the general row merge, pixel for pixel,
-// on 8-bit and 32-bit surfaces.
+// DrawWideLine's short route for narrow pens against the general row merge, and Polyline's
+// runs of many points against their segments drawn one by one through the general routes,
+// pixel for pixel, on 8-bit and 32-bit surfaces.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -120,6 +121,64 @@ TEST(WideLineRoutes, NarrowPenRouteDrawsTheRowMergesPixels) {
             EXPECT_GT(drawing, 2000) << bits << "-bit width " << width;
             EXPECT_LT(drawing, static_cast<int>(Segments().size()))
                 << bits << "-bit width " << width;
+        }
+    }
+    platform::ResetPlatform();
+}
+
+// Chains of short steps as a layer's parts are, wandering over every edge of the surface and
+// beyond it, with repeated points (a part's first segment runs from its first vertex to
+// itself).
+std::vector<std::vector<POINT>> Chains() {
+    std::vector<std::vector<POINT>> chains;
+    std::mt19937 random(20261224);
+    std::uniform_int_distribution<int> near(-8, kWidth + 8);
+    std::uniform_int_distribution<int> step(-4, 4);
+    for (int c = 0; c < 300; ++c) {
+        POINT at{near(random), near(random) * kHeight / kWidth};
+        std::vector<POINT> chain = {at, at};
+        const int length = 2 + c % 40;
+        for (int k = 0; k < length; ++k) {
+            const int scale = k % 7 == 0 ? 5 : 1;  // now and then a longer step
+            at = {at.x + step(random) * scale, at.y + step(random) * scale};
+            chain.push_back(at);
+        }
+        chains.push_back(chain);
+    }
+    return chains;
+}
+
+TEST(WideLineRoutes, PolylineRunsDrawTheirSegmentsPixels) {
+    const COLORREF colour = RGB(170, 170, 170);
+    for (const UINT bits : {8u, 32u}) {
+        for (int width = 1; width <= 10; ++width) {
+            platform::ResetPlatform();
+            const Surfaces surfaces = MakeSurfaces(bits);
+            HDC fastDc = CreateCompatibleDC(nullptr);
+            SelectObject(fastDc, CreateBitmap(kWidth, kHeight, 1, bits, nullptr));
+            SelectObject(fastDc, CreatePen(PS_SOLID, width, colour));
+            DrawingContext& fast = *platform::LiveDc(fastDc);
+            DrawingContext& general = *surfaces.general;
+            const platform::Ink ink = platform::InkFor(colour);
+            int chainsDrawn = 0;
+            for (const std::vector<POINT>& chain : Chains()) {
+                ASSERT_TRUE(Polyline(fastDc, chain.data(), static_cast<int>(chain.size())));
+                bool drew = false;
+                for (size_t k = 0; k + 1 < chain.size(); ++k) {
+                    drew |= width == 1
+                                ? platform::DrawThinLine(general, chain[k], chain[k + 1], ink)
+                                : platform::DrawWideLineByRows(general, chain[k], chain[k + 1],
+                                                               width, ink);
+                }
+                chainsDrawn += drew ? 1 : 0;
+                const bool same = fast.indexes != nullptr ? *fast.indexes == *general.indexes
+                                                          : *fast.pixels == *general.pixels;
+                // The surfaces pile up the chains, so a difference stays; report the first.
+                ASSERT_TRUE(same) << bits << "-bit width " << width << ", chain from ("
+                                  << chain[0].x << ", " << chain[0].y << ") of " << chain.size()
+                                  << " points";
+            }
+            EXPECT_GT(chainsDrawn, 200) << bits << "-bit width " << width;
         }
     }
     platform::ResetPlatform();
