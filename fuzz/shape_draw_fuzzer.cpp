@@ -62,9 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The surface's height follows the box; a set whose box asks for a tall one is skipped.
     ShapeIndex index{};
-    if (ReadShapeIndex({shp, static_cast<int64_t>(shpLength)},
-                       {shx, static_cast<int64_t>(shxLength)}, &index) == kShapeReadOk &&
-        ShapeBoxUsable(index)) {
+    FileWindow shpWindow = MemoryWindow({shp, static_cast<int64_t>(shpLength)});
+    FileWindow shxWindow = MemoryWindow({shx, static_cast<int64_t>(shxLength)});
+    if (ReadShapeIndex(&shpWindow, &shxWindow, &index) == kShapeReadOk && ShapeBoxUsable(index)) {
         const double aspect = (index.yMax - index.yMin) / (index.xMax - index.xMin);
         if (!(aspect * 1024.0 * kSurfaceScale <= kMostRows)) return 0;
     }

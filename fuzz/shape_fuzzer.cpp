@@ -102,8 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     appState.mapSurfaceDc = surface;
     appState.autoColor = static_cast<int32_t>(shpLength & 1);
 
+    FileWindow shpWindow = MemoryWindow(shp.view);
+    FileWindow shxWindow = MemoryWindow(shx.view);
+    FileWindow dbfWindow = MemoryWindow(dbf.view);
     ShapeIndex index{};
-    const int32_t status = ReadShapeIndex(shp.view, shx.view, &index);
+    const int32_t status = ReadShapeIndex(&shpWindow, &shxWindow, &index);
     if (status != kShapeReadOk) {
         FUZZ_CHECK(ShapeReadFailureText(status).text != nullptr);
         return 0;
@@ -112,10 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(100 + 8 * static_cast<int64_t>(index.recordCount) <= shx.view.size);
     ShapeBoxUsable(index);
     AttributeLayout layout{};
-    if (!LocateAttributeFields(dbf.view, index.recordCount, &layout)) return 0;
+    if (!LocateAttributeFields(&dbfWindow, index.recordCount, &layout)) return 0;
 
     ShapeWalk walk{};
-    StartShapeWalk(shp.view, shx.view, index, &walk);
+    StartShapeWalk(&shpWindow, &shxWindow, index, &walk);
     ShapeRecord record{};
     int32_t read = 0;
     int32_t step = kShapeReadOk;
@@ -123,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(record.index == read);
         CheckRecord(record, shp.view);
         RecordAttributes attributes{};
-        FUZZ_CHECK(ApplyRecordAttributes(layout, dbf.view, record.index, &attributes));
+        FUZZ_CHECK(ApplyRecordAttributes(layout, &dbfWindow, record.index, &attributes));
         CheckAttributes(attributes);
         // The road and feature classes only ever choose the user's sizes.
         FUZZ_CHECK(appState.penSize >= 1 && appState.penSize <= 5);

@@ -47,11 +47,18 @@ BOOL WalkDescriptors(ByteView dbf, uint16_t headerLength, Visit visit) {
     return TRUE;
 }
 
+// The header and the field descriptors: the first 65535 bytes hold them, or the whole file.
+BOOL HeaderBytes(FileWindow* dbf, ByteView* header) {
+    const int64_t length = dbf->size < 65535 ? dbf->size : 65535;
+    return WindowBytes(dbf, 0, length, header);
+}
+
 // The record's bytes, deletion flag first; FALSE for a record the file does not hold.
-BOOL RecordBytes(const AttributeLayout& layout, ByteView dbf, int32_t i, ByteView* record) {
+BOOL RecordBytes(const AttributeLayout& layout, FileWindow* dbf, int32_t i, ByteView* record) {
     return i >= 0 && i < layout.recordCount &&
-                   SubView(dbf, layout.headerLength + static_cast<int64_t>(layout.recordLength) * i,
-                           layout.recordLength, record)
+                   WindowBytes(dbf,
+                               layout.headerLength + static_cast<int64_t>(layout.recordLength) * i,
+                               layout.recordLength, record)
                ? TRUE
                : FALSE;
 }
@@ -70,17 +77,19 @@ BOOL CopyField(ByteView record, const AttributeField& field, int32_t limit, char
 
 }  // namespace
 
-BOOL LocateAttributeFields(ByteView dbf, int32_t recordCount, AttributeLayout* layout) {
+BOOL LocateAttributeFields(FileWindow* file, int32_t recordCount, AttributeLayout* layout) {
+    ByteView dbf{};
     uint32_t records = 0;
     uint16_t headerLength = 0;
     uint16_t recordLength = 0;
-    if (!ReadLittleUint32At(dbf, 4, &records) || !ReadLittleUint16At(dbf, 8, &headerLength) ||
-        !ReadLittleUint16At(dbf, 10, &recordLength)) {
+    if (!HeaderBytes(file, &dbf) || !ReadLittleUint32At(dbf, 4, &records) ||
+        !ReadLittleUint16At(dbf, 8, &headerLength) || !ReadLittleUint16At(dbf, 10, &recordLength)) {
         return FALSE;
     }
     if (recordCount < 0 || records != static_cast<uint32_t>(recordCount)) return FALSE;
     // At most 2^31 records of at most 65535 bytes: the product stays inside 64 bits.
-    if (!ViewHolds(dbf, headerLength, static_cast<int64_t>(recordLength) * recordCount)) {
+    if (headerLength > file->size ||
+        static_cast<int64_t>(recordLength) * recordCount > file->size - headerLength) {
         return FALSE;
     }
 
@@ -103,14 +112,16 @@ BOOL LocateAttributeFields(ByteView dbf, int32_t recordCount, AttributeLayout* l
     return TRUE;
 }
 
-BOOL ReadAttributeRecordCount(ByteView dbf, int32_t* count) {
+BOOL ReadAttributeRecordCount(FileWindow* file, int32_t* count) {
+    ByteView dbf{};
     uint32_t records = 0;
-    if (!ReadLittleUint32At(dbf, 4, &records) || records > INT32_MAX) return FALSE;
+    if (!HeaderBytes(file, &dbf) || !ReadLittleUint32At(dbf, 4, &records) || records > INT32_MAX)
+        return FALSE;
     *count = static_cast<int32_t>(records);
     return TRUE;
 }
 
-BOOL ReadRecordAttributes(const AttributeLayout& layout, ByteView dbf, int32_t i,
+BOOL ReadRecordAttributes(const AttributeLayout& layout, FileWindow* dbf, int32_t i,
                           int32_t readClasses, RecordAttributes* attributes) {
     *attributes = RecordAttributes{};
     ByteView record{};
@@ -131,9 +142,10 @@ BOOL ReadRecordAttributes(const AttributeLayout& layout, ByteView dbf, int32_t i
     return TRUE;
 }
 
-BOOL FindAttributeField(ByteView dbf, const char* name, AttributeField* field) {
+BOOL FindAttributeField(FileWindow* file, const char* name, AttributeField* field) {
+    ByteView dbf{};
     uint16_t headerLength = 0;
-    if (!ReadLittleUint16At(dbf, 8, &headerLength)) return FALSE;
+    if (!HeaderBytes(file, &dbf) || !ReadLittleUint16At(dbf, 8, &headerLength)) return FALSE;
     AttributeField last{};
     WalkDescriptors(dbf, headerLength, [&](const char* found, AttributeField candidate) {
         if (std::strcmp(found, name) == 0) last = candidate;
@@ -143,7 +155,7 @@ BOOL FindAttributeField(ByteView dbf, const char* name, AttributeField* field) {
     return TRUE;
 }
 
-BOOL ReadAttributeText(const AttributeLayout& layout, ByteView dbf, int32_t i,
+BOOL ReadAttributeText(const AttributeLayout& layout, FileWindow* dbf, int32_t i,
                        const AttributeField& field, int32_t limit, char* text) {
     text[0] = 0;
     ByteView record{};

@@ -1,5 +1,5 @@
-// The dBASE attribute file (.dbf) of a shapefile set, read from a bounds-checked view of its
-// whole contents. Integers are little-endian and unsigned:
+// The dBASE attribute file (.dbf) of a shapefile set, read through a window that moves along
+// it (shape/file_window.h). Integers are little-endian and unsigned:
 //   4 number of records (4 bytes)   8 header length (2)   10 record length (2)
 //   32 + 32 k field descriptor k: name at 0 (11 bytes, NUL-padded), field length at 16 (1)
 // Record i starts at header length + i * record length with a deletion flag, which is skipped
@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "shape/byte_view.h"
+#include "shape/file_window.h"
 
 constexpr int32_t kLabelLength = 12;
 constexpr int32_t kClassTextLength = 254;
@@ -46,27 +47,27 @@ inline constexpr LPCWSTR kDbfMismatchText = u"ERROR! DBF record size does not ma
 // record count other than `recordCount`, a header shorter than 12 bytes, a header length past
 // the end of the file, records that pass the end of the file, and a record shorter than its
 // deletion flag and the fields described. A header length below 65 describes no fields.
-BOOL LocateAttributeFields(ByteView dbf, int32_t recordCount, AttributeLayout* layout);
+BOOL LocateAttributeFields(FileWindow* dbf, int32_t recordCount, AttributeLayout* layout);
 
 // The number of records the file's header gives; FALSE when the header is not there or the
 // number does not fit 32 bits.
-BOOL ReadAttributeRecordCount(ByteView dbf, int32_t* count);
+BOOL ReadAttributeRecordCount(FileWindow* dbf, int32_t* count);
 
 // Fills `attributes` from record i of a file LocateAttributeFields accepted: the label from
 // the first 12 bytes of its field (blanked when LabelIsBlanked) and, when `readClasses` is
 // not 0, the class and road-class texts, at most 254 bytes each. A text ends at the field's
 // first NUL. FALSE, with every text empty, for a record the file does not have.
-BOOL ReadRecordAttributes(const AttributeLayout& layout, ByteView dbf, int32_t i,
+BOOL ReadRecordAttributes(const AttributeLayout& layout, FileWindow* dbf, int32_t i,
                           int32_t readClasses, RecordAttributes* attributes);
 
 // Finds the last descriptor named `name` (exactly) of any file, as LocateAttributeFields does
 // for its three roles; FALSE when there is none.
-BOOL FindAttributeField(ByteView dbf, const char* name, AttributeField* field);
+BOOL FindAttributeField(FileWindow* dbf, const char* name, AttributeField* field);
 
 // Copies at most `limit` bytes of `field` of record i into `text` (room for limit + 1), ending
 // at the field's first NUL; FALSE, with `text` empty, for a record or field the file does not
 // hold.
-BOOL ReadAttributeText(const AttributeLayout& layout, ByteView dbf, int32_t i,
+BOOL ReadAttributeText(const AttributeLayout& layout, FileWindow* dbf, int32_t i,
                        const AttributeField& field, int32_t limit, char* text);
 
 // TRUE when the label holds "UNK ", "unk ", "UNKNOWN" or "unknown".

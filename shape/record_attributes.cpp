@@ -22,7 +22,7 @@ void SelectClassPen(const LayerClassStyle& style) {
 
 }  // namespace
 
-BOOL ApplyRecordAttributes(const AttributeLayout& layout, ByteView dbf, int32_t i,
+BOOL ApplyRecordAttributes(const AttributeLayout& layout, FileWindow* dbf, int32_t i,
                            RecordAttributes* attributes) {
     if (!ReadRecordAttributes(layout, dbf, i, appState.autoColor, attributes)) return FALSE;
     HDC surface = appState.mapSurfaceDc;

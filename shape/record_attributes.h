@@ -14,5 +14,5 @@
 // of the last matching row and setting the label colour it gives. A record matching no row
 // leaves the pen that was selected. FALSE for a record the file does not have, changing
 // nothing.
-BOOL ApplyRecordAttributes(const AttributeLayout& layout, ByteView dbf, int32_t i,
+BOOL ApplyRecordAttributes(const AttributeLayout& layout, FileWindow* dbf, int32_t i,
                            RecordAttributes* attributes);

@@ -80,24 +80,27 @@ int32_t ReadShapeData(ShapeRecord* record) {
 
 }  // namespace
 
-int32_t ReadShapeIndex(ByteView shp, ByteView shx, ShapeIndex* index) {
-    if (!ViewHolds(shp, 0, kHeaderSize) || !ViewHolds(shx, 0, kHeaderSize)) return kShapeSetWrong;
+int32_t ReadShapeIndex(FileWindow* shp, FileWindow* shx, ShapeIndex* index) {
+    ByteView header{};
+    if (shp->size < kHeaderSize || !WindowBytes(shx, 0, kHeaderSize, &header)) {
+        return kShapeSetWrong;
+    }
     int32_t code = 0;
     int32_t words = 0;
-    ReadBigInt32At(shx, 0, &code);
-    ReadBigInt32At(shx, 24, &words);
+    ReadBigInt32At(header, 0, &code);
+    ReadBigInt32At(header, 24, &words);
     if (code != kShxFileCode) return kShapeWrongShxHeader;
     // From a 32-bit length the products stay far inside 64 bits; the division truncates toward
     // zero, so lengths of 47 to 49 words give no records and shorter ones a negative count.
     const int64_t count = (static_cast<int64_t>(words) - 50) * 2 / 8;
     if (count < 0 || count > kMaxShapeRecords) return kShapeWrongRecordSize;
     // The index records are read up to the length field, which must stay inside the file.
-    if (2 * static_cast<int64_t>(words) > shx.size) return kShapeSetWrong;
+    if (2 * static_cast<int64_t>(words) > shx->size) return kShapeSetWrong;
     index->recordCount = static_cast<int32_t>(count);
-    ReadLittleDoubleAt(shx, 36, &index->xMin);
-    ReadLittleDoubleAt(shx, 44, &index->yMin);
-    ReadLittleDoubleAt(shx, 52, &index->xMax);
-    ReadLittleDoubleAt(shx, 60, &index->yMax);
+    ReadLittleDoubleAt(header, 36, &index->xMin);
+    ReadLittleDoubleAt(header, 44, &index->yMin);
+    ReadLittleDoubleAt(header, 52, &index->xMax);
+    ReadLittleDoubleAt(header, 60, &index->yMax);
     return kShapeReadOk;
 }
 
@@ -107,7 +110,7 @@ BOOL ShapeBoxUsable(const ShapeIndex& index) {
     return finite && index.xMax > index.xMin && index.yMax > index.yMin ? TRUE : FALSE;
 }
 
-void StartShapeWalk(ByteView shp, ByteView shx, const ShapeIndex& index, ShapeWalk* walk) {
+void StartShapeWalk(FileWindow* shp, FileWindow* shx, const ShapeIndex& index, ShapeWalk* walk) {
     walk->shp = shp;
     walk->shx = shx;
     walk->recordCount = index.recordCount;
@@ -121,8 +124,10 @@ int32_t NextShapeRecord(ShapeWalk* walk, ShapeRecord* record) {
     const int32_t i = walk->nextRecord;
     walk->nextRecord = -1;  // stays so unless the record reads whole
 
+    ByteView entry{};
     int32_t offsetWords = 0;
-    if (!ReadBigInt32At(walk->shx, kHeaderSize + 8 * static_cast<int64_t>(i), &offsetWords)) {
+    if (!WindowBytes(walk->shx, kHeaderSize + 8 * static_cast<int64_t>(i), 4, &entry) ||
+        !ReadBigInt32At(entry, 0, &offsetWords)) {
         return kShapeSetWrong;
     }
     const bool indexAgrees = 2 * static_cast<int64_t>(offsetWords) == kHeaderSize + walk->position;
@@ -130,15 +135,17 @@ int32_t NextShapeRecord(ShapeWalk* walk, ShapeRecord* record) {
     if (!indexAgrees) return kShapeSetWrong;
 #endif
     const int64_t start = kHeaderSize + walk->position;
+    ByteView recordHeader{};
     int32_t contentWords = 0;
-    if (!ReadBigInt32At(walk->shp, start + 4, &contentWords) || contentWords < 0) {
+    if (!WindowBytes(walk->shp, start, 8, &recordHeader) ||
+        !ReadBigInt32At(recordHeader, 4, &contentWords) || contentWords < 0) {
         return kShapeSetWrong;
     }
     *record = ShapeRecord{};
     record->index = i;
     record->indexDisagrees = indexAgrees ? 0 : 1;
     const int64_t contentLength = 2 * static_cast<int64_t>(contentWords);
-    if (!SubView(walk->shp, start + 8, contentLength, &record->contents) ||
+    if (!WindowBytes(walk->shp, start + 8, contentLength, &record->contents) ||
         !ReadLittleInt32At(record->contents, 0, &record->shapeType)) {
         return kShapeSetWrong;
     }

@@ -1,5 +1,6 @@
-// The main (.shp) and index (.shx) files of a shapefile set, read from bounds-checked views of
-// their whole contents. Offsets are bytes; "big" and "little" give the byte order.
+// The main (.shp) and index (.shx) files of a shapefile set, read through windows that move
+// along them (shape/file_window.h), each part from a bounds-checked view. Offsets are bytes; "big"
+// and "little" give the byte order.
 //   .shx header  0 big file code 9994 (00 00 27 0A)   24 big file length in 16-bit words
 //                36, 44, 52, 60 little doubles Xmin, Ymin, Xmax, Ymax
 //   .shx record i at 100 + 8 i: 0 big offset of .shp record i in 16-bit words
@@ -14,6 +15,7 @@
 
 #include "platform/platform.h"
 #include "shape/byte_view.h"
+#include "shape/file_window.h"
 
 constexpr int32_t kShapeNull = 0;
 constexpr int32_t kShapePoint = 1;
@@ -40,8 +42,8 @@ struct ShapeIndex {
 
 // The walk over the main file's records, each checked against the index.
 struct ShapeWalk {
-    ByteView shp;
-    ByteView shx;
+    FileWindow* shp;
+    FileWindow* shx;
     int32_t recordCount;
     int32_t nextRecord;
     int64_t position;  // of the next record, counted from the end of the 100-byte header
@@ -53,7 +55,8 @@ struct ShapeRecord {
     int32_t index;           // also the record of the index and of the attribute file
     int32_t indexDisagrees;  // rovina2: the index puts the record elsewhere than the walk
     int32_t shapeType;       // any value; only the four types above have parts and points
-    ByteView contents;       // the record's contents, the shape type at 0
+    ByteView contents;       // the record's contents, the shape type at 0; valid until the
+                             // walk moves on
     int32_t partCount;       // polylines and polygons only, else 0
     int32_t pointCount;
     ByteView partIndexes;  // partCount little-endian 32-bit first points, not decreasing
@@ -73,12 +76,12 @@ struct ShapeFailureText {
 // Reads the record count and bounding box from the index header. Refuses, in this order: either
 // file shorter than its 100-byte header (kShapeSetWrong), a file code other than 9994, a
 // record count out of range, a length field larger than the index file (kShapeSetWrong).
-int32_t ReadShapeIndex(ByteView shp, ByteView shx, ShapeIndex* index);
+int32_t ReadShapeIndex(FileWindow* shp, FileWindow* shx, ShapeIndex* index);
 
 // TRUE when the box has room for a calibration: finite, Xmax > Xmin and Ymax > Ymin.
 BOOL ShapeBoxUsable(const ShapeIndex& index);
 
-void StartShapeWalk(ByteView shp, ByteView shx, const ShapeIndex& index, ShapeWalk* walk);
+void StartShapeWalk(FileWindow* shp, FileWindow* shx, const ShapeIndex& index, ShapeWalk* walk);
 
 // Reads the next record into `record` and moves past it: kShapeReadOk, kShapeWalkDone after the
 // last one, or kShapeSetWrong when the index offset of the record is not where the walk stands,

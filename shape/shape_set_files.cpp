@@ -1,31 +1,8 @@
 #include "shape/shape_set_files.h"
 
-#include <cstdlib>
-
 namespace {
 
 constexpr int32_t kPathCapacity = 260;
-
-// The file's bytes with a zero byte after them, to be freed; null when it cannot be read.
-BYTE* ReadWholeFile(LPCWSTR path, ByteView* view) {
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return nullptr;
-    const DWORD size = GetFileSize(file, nullptr);
-    BYTE* buffer = size == INVALID_FILE_SIZE
-                       ? nullptr
-                       : static_cast<BYTE*>(std::calloc(static_cast<size_t>(size) + 1, 1));
-    DWORD got = 0;
-    if (buffer != nullptr && !ReadFile(file, buffer, size, &got, nullptr)) {
-        std::free(buffer);
-        buffer = nullptr;
-    }
-    CloseHandle(file);
-    if (buffer == nullptr) return nullptr;
-    // A short read leaves zeros behind; the view covers only what was read.
-    *view = {buffer, static_cast<int64_t>(got)};
-    return buffer;
-}
 
 // `path` with its last three characters replaced by `extension`; FALSE when it has fewer.
 BOOL SiblingPath(LPCWSTR path, const char* extension, WCHAR (&sibling)[kPathCapacity]) {
@@ -43,24 +20,21 @@ BOOL SiblingPath(LPCWSTR path, const char* extension, WCHAR (&sibling)[kPathCapa
 
 }  // namespace
 
-BOOL ReadShapeSetFiles(LPCWSTR path, ShapeSetFiles* files) {
+BOOL OpenShapeSetFiles(LPCWSTR path, ShapeSetFiles* files) {
     *files = ShapeSetFiles{};
     WCHAR shxPath[kPathCapacity];
     WCHAR dbfPath[kPathCapacity];
     if (!SiblingPath(path, "shx", shxPath) || !SiblingPath(path, "dbf", dbfPath)) return FALSE;
-    files->shpBuffer = ReadWholeFile(path, &files->shp);
-    files->shxBuffer = files->shpBuffer != nullptr ? ReadWholeFile(shxPath, &files->shx) : nullptr;
-    files->dbfBuffer = files->shxBuffer != nullptr ? ReadWholeFile(dbfPath, &files->dbf) : nullptr;
-    if (files->dbfBuffer == nullptr) {
-        ReleaseShapeSetFiles(files);
+    if (!OpenFileWindow(path, &files->shp) || !OpenFileWindow(shxPath, &files->shx) ||
+        !OpenFileWindow(dbfPath, &files->dbf)) {
+        CloseShapeSetFiles(files);
         return FALSE;
     }
     return TRUE;
 }
 
-void ReleaseShapeSetFiles(ShapeSetFiles* files) {
-    std::free(files->shpBuffer);
-    std::free(files->shxBuffer);
-    std::free(files->dbfBuffer);
-    *files = ShapeSetFiles{};
+void CloseShapeSetFiles(ShapeSetFiles* files) {
+    CloseFileWindow(&files->shp);
+    CloseFileWindow(&files->shx);
+    CloseFileWindow(&files->dbf);
 }

@@ -1,22 +1,20 @@
-// Reading the three files of a shapefile set whole, for the readers to parse in place.
+// The three files of a shapefile set, each seen through a window that the readers move along
+// it (shape/file_window.h).
 #pragma once
 
 #include "platform/platform.h"
-#include "shape/byte_view.h"
+#include "shape/file_window.h"
 
 struct ShapeSetFiles {
-    BYTE* shpBuffer;  // each holds its whole file and a zero byte after it
-    BYTE* shxBuffer;
-    BYTE* dbfBuffer;
-    ByteView shp;  // the bytes read, without the zero byte
-    ByteView shx;
-    ByteView dbf;
+    FileWindow shp;
+    FileWindow shx;
+    FileWindow dbf;
 };
 
-// Reads the main file at `path` and the index and attribute files named by replacing its last
+// Opens the main file at `path` and the index and attribute files named by replacing its last
 // three characters with "shx" and "dbf" (roads.SHP pairs with roads.shx). FALSE, holding
-// nothing, when a file cannot be opened, sized, given a buffer or read.
-BOOL ReadShapeSetFiles(LPCWSTR path, ShapeSetFiles* files);
+// nothing, when a file cannot be opened, sized or mapped.
+BOOL OpenShapeSetFiles(LPCWSTR path, ShapeSetFiles* files);
 
-// Frees the buffers; the views are emptied.
-void ReleaseShapeSetFiles(ShapeSetFiles* files);
+// Closes the three windows.
+void CloseShapeSetFiles(ShapeSetFiles* files);

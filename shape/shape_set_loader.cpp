@@ -13,11 +13,11 @@ namespace {
 
 [[maybe_unused]] constexpr LPCWSTR kWarningCaption = u"Shapefile Warning";
 
-// Ends a failed load: the message of `status`, none for kShapeReadOk, then the buffers freed.
+// Ends a failed load: the message of `status`, none for kShapeReadOk, then the files closed.
 BOOL Refuse(HWND owner, int32_t status, ShapeSetFiles* files) {
     const ShapeFailureText failure = ShapeReadFailureText(status);
     if (failure.text != nullptr) MessageBoxW(owner, failure.text, failure.caption, MB_OK);
-    ReleaseShapeSetFiles(files);
+    CloseShapeSetFiles(files);
     return FALSE;
 }
 
@@ -25,9 +25,9 @@ BOOL Refuse(HWND owner, int32_t status, ShapeSetFiles* files) {
 
 BOOL LoadShapeSet(HWND owner, LPCWSTR path) {
     ShapeSetFiles files;
-    if (!ReadShapeSetFiles(path, &files)) return FALSE;
+    if (!OpenShapeSetFiles(path, &files)) return FALSE;
     ShapeIndex index{};
-    int32_t status = ReadShapeIndex(files.shp, files.shx, &index);
+    int32_t status = ReadShapeIndex(&files.shp, &files.shx, &index);
     if (status != kShapeReadOk) return Refuse(owner, status, &files);
 
     // A loaded map keeps its calibration; only a first layer sizes and calibrates a surface,
@@ -42,20 +42,20 @@ BOOL LoadShapeSet(HWND owner, LPCWSTR path) {
     int32_t attributeRecords = index.recordCount;
 #if EDITION_ROVINA2
     // The load goes on with the records the attribute file has; the others get no attributes.
-    if (ReadAttributeRecordCount(files.dbf, &attributeRecords) &&
+    if (ReadAttributeRecordCount(&files.dbf, &attributeRecords) &&
         attributeRecords != index.recordCount) {
         MessageBoxW(owner, u"Warning! DBF record size does not match! Files may be corrupt!",
                     kWarningCaption, MB_OK);
     }
 #endif
-    if (!LocateAttributeFields(files.dbf, attributeRecords, &layout)) {
+    if (!LocateAttributeFields(&files.dbf, attributeRecords, &layout)) {
         MessageBoxW(owner, kDbfMismatchText, u"Shape file", MB_OK);
         return Refuse(owner, kShapeReadOk, &files);
     }
 
     MakeStylePen();
     ShapeWalk walk{};
-    StartShapeWalk(files.shp, files.shx, index, &walk);
+    StartShapeWalk(&files.shp, &files.shx, index, &walk);
     ShapeRecord record{};
     RecordAttributes attributes{};
     while ((status = NextShapeRecord(&walk, &record)) == kShapeReadOk) {
@@ -63,13 +63,13 @@ BOOL LoadShapeSet(HWND owner, LPCWSTR path) {
             MessageBoxW(owner, u"Warning! shp or shx file is wrong!", kWarningCaption, MB_OK);
         }
         // A record the attribute file does not hold is drawn without attributes.
-        ApplyRecordAttributes(layout, files.dbf, record.index, &attributes);
+        ApplyRecordAttributes(layout, &files.dbf, record.index, &attributes);
         DrawShapeRecord(record, attributes.labelText, layout.labelField.present);
     }
     // A walk that stopped part-way keeps its records on the surface but out of the backup.
     if (status != kShapeWalkDone) return Refuse(owner, status, &files);
 
     SaveBackupImage();
-    ReleaseShapeSetFiles(&files);
+    CloseShapeSetFiles(&files);
     return TRUE;
 }

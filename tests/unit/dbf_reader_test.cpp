@@ -76,7 +76,7 @@ TEST(DbfReaderTest, LocatesTheThreeRolesByExactName) {
     for (const Case& c : cases) {
         ExactBuffer dbf(BuildDbf(c.fields, {{}, {}}));
         AttributeLayout layout{};
-        ASSERT_TRUE(LocateAttributeFields(dbf.view, 2, &layout)) << c.name;
+        ASSERT_TRUE(LocateAttributeFields(&dbf.window, 2, &layout)) << c.name;
         EXPECT_EQ(Of(layout.labelField), c.label) << c.name;
         EXPECT_EQ(Of(layout.classField), c.featureClass) << c.name;
         EXPECT_EQ(Of(layout.roadClassField), c.roadClass) << c.name;
@@ -88,7 +88,7 @@ TEST(DbfReaderTest, AHeaderLengthBelow65DescribesNoFields) {
     b[8] = 64;  // the descriptor is still there, but the header does not count it
     ExactBuffer dbf(b);
     AttributeLayout layout{};
-    ASSERT_TRUE(LocateAttributeFields(dbf.view, 1, &layout));
+    ASSERT_TRUE(LocateAttributeFields(&dbf.window, 1, &layout));
     EXPECT_FALSE(layout.labelField.present);
 }
 
@@ -117,7 +117,7 @@ TEST_P(MalformedDbfTest, IsRefused) {
     ExactBuffer dbf(b);
     AttributeLayout layout{};
     layout.recordCount = -5;
-    EXPECT_FALSE(LocateAttributeFields(dbf.view, GetParam().indexRecords, &layout));
+    EXPECT_FALSE(LocateAttributeFields(&dbf.window, GetParam().indexRecords, &layout));
     EXPECT_EQ(layout.recordCount, -5);  // left alone
 }
 
@@ -144,9 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
 RecordAttributes ReadRecord(const Bytes& b, int32_t count, int32_t i, int32_t readClasses = 1) {
     ExactBuffer dbf(b);
     AttributeLayout layout{};
-    EXPECT_TRUE(LocateAttributeFields(dbf.view, count, &layout));
+    EXPECT_TRUE(LocateAttributeFields(&dbf.window, count, &layout));
     RecordAttributes attributes{};
-    EXPECT_TRUE(ReadRecordAttributes(layout, dbf.view, i, readClasses, &attributes));
+    EXPECT_TRUE(ReadRecordAttributes(layout, &dbf.window, i, readClasses, &attributes));
     return attributes;
 }
 
@@ -200,10 +200,10 @@ TEST(DbfReaderTest, ClassTextsAreReadOnlyWhenAskedAndCutAt254Bytes) {
 TEST(DbfReaderTest, RefusesARecordTheFileDoesNotHave) {
     ExactBuffer dbf(GoodDbf());
     AttributeLayout layout{};
-    ASSERT_TRUE(LocateAttributeFields(dbf.view, 2, &layout));
+    ASSERT_TRUE(LocateAttributeFields(&dbf.window, 2, &layout));
     RecordAttributes a{};
-    EXPECT_FALSE(ReadRecordAttributes(layout, dbf.view, 2, 1, &a));
-    EXPECT_FALSE(ReadRecordAttributes(layout, dbf.view, -1, 1, &a));
+    EXPECT_FALSE(ReadRecordAttributes(layout, &dbf.window, 2, 1, &a));
+    EXPECT_FALSE(ReadRecordAttributes(layout, &dbf.window, -1, 1, &a));
     EXPECT_EQ(a.label[0], 0);
 }
 
@@ -276,11 +276,11 @@ class ApplyRecordAttributesTest : public testing::Test {
     std::vector<std::u16string> ApplyAll(const Bytes& b, int32_t count) {
         ExactBuffer dbf(b);
         AttributeLayout layout{};
-        EXPECT_TRUE(LocateAttributeFields(dbf.view, count, &layout));
+        EXPECT_TRUE(LocateAttributeFields(&dbf.window, count, &layout));
         std::vector<std::u16string> labels;
         for (int32_t i = 0; i < count; ++i) {
             RecordAttributes a{};
-            EXPECT_TRUE(ApplyRecordAttributes(layout, dbf.view, i, &a));
+            EXPECT_TRUE(ApplyRecordAttributes(layout, &dbf.window, i, &a));
             labels.push_back(a.labelText);
             pens.push_back({Pen(), Pen() != nullptr ? Pen()->width : 0,
                             Pen() != nullptr ? Pen()->colour : 0u});
@@ -348,12 +348,12 @@ TEST_F(ApplyRecordAttributesTest, LabelsAreTransparentInTheUserColourUnlessAClas
         BuildDbf({{"NAME", 12}, {"F_CODE_DES", 16}}, {{"Adyar", "Road"}, {"Cooum", "River"}});
     ExactBuffer dbf(b);
     AttributeLayout layout{};
-    ASSERT_TRUE(LocateAttributeFields(dbf.view, 2, &layout));
+    ASSERT_TRUE(LocateAttributeFields(&dbf.window, 2, &layout));
     RecordAttributes a{};
-    ASSERT_TRUE(ApplyRecordAttributes(layout, dbf.view, 0, &a));
+    ASSERT_TRUE(ApplyRecordAttributes(layout, &dbf.window, 0, &a));
     EXPECT_EQ(appState.mapSurfaceDc->backgroundMode, TRANSPARENT);
     EXPECT_EQ(appState.mapSurfaceDc->textColour, RGB(10, 20, 30));
-    ASSERT_TRUE(ApplyRecordAttributes(layout, dbf.view, 1, &a));
+    ASSERT_TRUE(ApplyRecordAttributes(layout, &dbf.window, 1, &a));
     EXPECT_EQ(appState.mapSurfaceDc->textColour, RGB(0, 0, 255));
     EXPECT_EQ(std::u16string(a.labelText), u"Cooum       ");
 }

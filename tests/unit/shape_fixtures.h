@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shape/byte_view.h"
+#include "shape/file_window.h"
 #include "shape/shape_reader.h"
 
 namespace shape_fixtures {
@@ -117,14 +118,16 @@ inline ShapeFiles BuildSet(const std::vector<Bytes>& records, double xMin = 80.0
 }
 
 // The bytes copied into an allocation of exactly their size, so that a read past the end is
-// a heap overflow under AddressSanitizer.
+// a heap overflow under AddressSanitizer, with a window over them for the readers.
 struct ExactBuffer {
     explicit ExactBuffer(const Bytes& b) : data(new BYTE[b.size() ? b.size() : 1]) {
         std::copy(b.begin(), b.end(), data.get());
         view = {data.get(), static_cast<int64_t>(b.size())};
+        window = MemoryWindow(view);
     }
     std::unique_ptr<BYTE[]> data;
     ByteView view;
+    FileWindow window;
 };
 
 struct Field {

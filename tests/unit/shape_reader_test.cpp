@@ -33,6 +33,13 @@ struct WalkResult {
     std::vector<std::vector<std::vector<Vertex>>> parts;  // per record, its parts' points
 };
 
+// The whole file a window moves along.
+Bytes Whole(FileWindow* window) {
+    ByteView bytes{};
+    EXPECT_TRUE(WindowBytes(window, 0, window->size, &bytes));
+    return Bytes(bytes.data, bytes.data + bytes.size);
+}
+
 // Reads the index, then walks every record, collecting their points part by part (points and
 // multipoints as one part).
 WalkResult ReadAll(const ShapeFiles& f) {
@@ -40,10 +47,10 @@ WalkResult ReadAll(const ShapeFiles& f) {
     ExactBuffer shx(f.shx);
     WalkResult r;
     ShapeIndex index{};
-    r.indexStatus = ReadShapeIndex(shp.view, shx.view, &index);
+    r.indexStatus = ReadShapeIndex(&shp.window, &shx.window, &index);
     if (r.indexStatus != kShapeReadOk) return r;
     ShapeWalk walk{};
-    StartShapeWalk(shp.view, shx.view, index, &walk);
+    StartShapeWalk(&shp.window, &shx.window, index, &walk);
     ShapeRecord record{};
     while ((r.walkStatus = NextShapeRecord(&walk, &record)) == kShapeReadOk) {
         EXPECT_EQ(record.index, static_cast<int32_t>(r.types.size()));
@@ -128,7 +135,7 @@ TEST(ShapeReaderTest, ReadsTheIndexHeaderAndIgnoresTheMainHeader) {
     ExactBuffer shp(f.shp);
     ExactBuffer shx(f.shx);
     ShapeIndex index{};
-    ASSERT_EQ(ReadShapeIndex(shp.view, shx.view, &index), kShapeReadOk);
+    ASSERT_EQ(ReadShapeIndex(&shp.window, &shx.window, &index), kShapeReadOk);
     EXPECT_EQ(index.recordCount, 3);
     EXPECT_EQ(index.xMin, 80.0);
     EXPECT_EQ(index.yMin, 13.0);
@@ -154,7 +161,7 @@ TEST(ShapeReaderTest, RecordCountTruncatesTowardZero) {
         ExactBuffer shx(f.shx);
         ShapeIndex index{};
         index.recordCount = -99;
-        EXPECT_EQ(ReadShapeIndex(shp.view, shx.view, &index), c.status) << c.words;
+        EXPECT_EQ(ReadShapeIndex(&shp.window, &shx.window, &index), c.status) << c.words;
         if (c.status == kShapeReadOk) {
             EXPECT_EQ(index.recordCount, c.count) << c.words;
         }
@@ -439,35 +446,34 @@ TEST_F(OgrShapefileTest, ReadsBackTheCoordinatesAndAttributesWritten) {
         SCOPED_TRACE(layer.name);
         const std::u16string path = Wide(Convert(layer.name, layer.features));
         ShapeSetFiles files{};
-        ASSERT_TRUE(ReadShapeSetFiles(path.c_str(), &files));
-        ShapeFiles copy{Bytes(files.shp.data, files.shp.data + files.shp.size),
-                        Bytes(files.shx.data, files.shx.data + files.shx.size)};
+        ASSERT_TRUE(OpenShapeSetFiles(path.c_str(), &files));
+        ShapeFiles copy{Whole(&files.shp), Whole(&files.shx)};
         WalkResult r = ReadAll(copy);
         EXPECT_EQ(r.walkStatus, kShapeWalkDone);
         EXPECT_EQ(r.types, std::vector<int32_t>(layer.parts.size(), layer.type));
         EXPECT_EQ(r.parts, layer.parts);
 
         ShapeIndex index{};
-        ASSERT_EQ(ReadShapeIndex(files.shp, files.shx, &index), kShapeReadOk);
+        ASSERT_EQ(ReadShapeIndex(&files.shp, &files.shx, &index), kShapeReadOk);
         AttributeLayout layout{};
-        ASSERT_TRUE(LocateAttributeFields(files.dbf, index.recordCount, &layout));
+        ASSERT_TRUE(LocateAttributeFields(&files.dbf, index.recordCount, &layout));
         AttributeField population{};
-        ASSERT_TRUE(FindAttributeField(files.dbf, "POP", &population));
+        ASSERT_TRUE(FindAttributeField(&files.dbf, "POP", &population));
         for (int32_t i = 0; i < index.recordCount; ++i) {
             RecordAttributes attributes{};
-            ASSERT_TRUE(ReadRecordAttributes(layout, files.dbf, i, 1, &attributes));
+            ASSERT_TRUE(ReadRecordAttributes(layout, &files.dbf, i, 1, &attributes));
             // ogr2ogr pads text fields with blanks and right-aligns numbers.
             std::string label = attributes.label;
             label.erase(label.find_last_not_of(' ') + 1);
             EXPECT_EQ(label, layer.names[i]);
             char number[kClassTextLength + 1];
             ASSERT_TRUE(
-                ReadAttributeText(layout, files.dbf, i, population, kClassTextLength, number));
+                ReadAttributeText(layout, &files.dbf, i, population, kClassTextLength, number));
             std::string text = number;
             text.erase(0, text.find_first_not_of(' '));
             EXPECT_EQ(text, layer.populations[i]);
         }
-        ReleaseShapeSetFiles(&files);
+        CloseShapeSetFiles(&files);
     }
 }
 
@@ -483,15 +489,14 @@ TEST_F(OgrShapefileTest, ReadsClassFieldsLatin1LabelsAndNullShapes) {
          "RTT_DESCRI":"Unknown"},"geometry":null})",
                                     "-lco ENCODING=ISO-8859-1");
     ShapeSetFiles files{};
-    ASSERT_TRUE(ReadShapeSetFiles(Wide(shp).c_str(), &files));
-    WalkResult r = ReadAll({Bytes(files.shp.data, files.shp.data + files.shp.size),
-                            Bytes(files.shx.data, files.shx.data + files.shx.size)});
+    ASSERT_TRUE(OpenShapeSetFiles(Wide(shp).c_str(), &files));
+    WalkResult r = ReadAll({Whole(&files.shp), Whole(&files.shx)});
     EXPECT_EQ(r.walkStatus, kShapeWalkDone);
     EXPECT_EQ(r.types, (std::vector<int32_t>{kShapePolyLine, kShapePolyLine, kShapeNull}));
     ShapeIndex index{};
-    ASSERT_EQ(ReadShapeIndex(files.shp, files.shx, &index), kShapeReadOk);
+    ASSERT_EQ(ReadShapeIndex(&files.shp, &files.shx, &index), kShapeReadOk);
     AttributeLayout layout{};
-    ASSERT_TRUE(LocateAttributeFields(files.dbf, index.recordCount, &layout));
+    ASSERT_TRUE(LocateAttributeFields(&files.dbf, index.recordCount, &layout));
     struct Expected {
         std::u16string label;
         std::string featureClass;
@@ -502,7 +507,7 @@ TEST_F(OgrShapefileTest, ReadsClassFieldsLatin1LabelsAndNullShapes) {
                                  {u"Caf\u00e9 \u00c0 Z    ", "Water Tank", "Unknown"}};
     for (int32_t i = 0; i < 3; ++i) {
         RecordAttributes a{};
-        ASSERT_TRUE(ReadRecordAttributes(layout, files.dbf, i, 1, &a));
+        ASSERT_TRUE(ReadRecordAttributes(layout, &files.dbf, i, 1, &a));
         EXPECT_EQ(std::u16string(a.labelText), expected[i].label) << i;
         std::string featureClass = a.classText;
         std::string roadClass = a.roadClassText;
@@ -511,7 +516,7 @@ TEST_F(OgrShapefileTest, ReadsClassFieldsLatin1LabelsAndNullShapes) {
         EXPECT_EQ(featureClass, expected[i].featureClass) << i;
         EXPECT_EQ(roadClass, expected[i].roadClass) << i;
     }
-    ReleaseShapeSetFiles(&files);
+    CloseShapeSetFiles(&files);
 }
 
 TEST_F(OgrShapefileTest, FindsTheIndexAndAttributeFilesBesideAnUpperCaseMainFile) {
@@ -520,12 +525,15 @@ TEST_F(OgrShapefileTest, FindsTheIndexAndAttributeFilesBesideAnUpperCaseMainFile
     const std::string upper = shp.substr(0, shp.size() - 3) + "SHP";
     std::filesystem::rename(shp, upper);
     ShapeSetFiles files{};
-    ASSERT_TRUE(ReadShapeSetFiles(Wide(upper).c_str(), &files));
+    ASSERT_TRUE(OpenShapeSetFiles(Wide(upper).c_str(), &files));
+    const std::string base = shp.substr(0, shp.size() - 3);
     EXPECT_EQ(files.shp.size, static_cast<int64_t>(std::filesystem::file_size(upper)));
-    // The buffers end with a zero byte past the data.
-    EXPECT_EQ(files.shx.data[files.shx.size], 0);
-    ReleaseShapeSetFiles(&files);
-    std::filesystem::remove(shp.substr(0, shp.size() - 3) + "dbf");
-    EXPECT_FALSE(ReadShapeSetFiles(Wide(upper).c_str(), &files));
-    EXPECT_EQ(files.shpBuffer, nullptr);
+    EXPECT_EQ(files.shx.size, static_cast<int64_t>(std::filesystem::file_size(base + "shx")));
+    EXPECT_EQ(files.dbf.size, static_cast<int64_t>(std::filesystem::file_size(base + "dbf")));
+    std::ifstream dbf(base + "dbf", std::ios::binary);
+    EXPECT_EQ(Whole(&files.dbf), Bytes(std::istreambuf_iterator<char>(dbf), {}));
+    CloseShapeSetFiles(&files);
+    std::filesystem::remove(base + "dbf");
+    EXPECT_FALSE(OpenShapeSetFiles(Wide(upper).c_str(), &files));
+    EXPECT_EQ(files.shp.mapping, nullptr);
 }

@@ -234,14 +234,14 @@ class ShapeSurfaceIdentity : public ::testing::Test {
         const HDC loadedDc = appState.mapSurfaceDc;
         appState.mapSurfaceDc = referenceDc;
         appState.penSize = penSize;
-        const ExactBuffer attributes(dbf);
+        ExactBuffer attributes(dbf);
         AttributeLayout layout{};
-        ASSERT_TRUE(LocateAttributeFields(attributes.view, static_cast<int32_t>(set.shapes.size()),
-                                          &layout));
+        ASSERT_TRUE(LocateAttributeFields(&attributes.window,
+                                          static_cast<int32_t>(set.shapes.size()), &layout));
         MakeStylePen();
         RecordAttributes record{};
         for (size_t i = 0; i < set.shapes.size(); ++i) {
-            ApplyRecordAttributes(layout, attributes.view, static_cast<int32_t>(i), &record);
+            ApplyRecordAttributes(layout, &attributes.window, static_cast<int32_t>(i), &record);
             DrawReference(referenceDc, set.shapes[i], record.labelText,
                           layout.labelField.present != 0);
         }
