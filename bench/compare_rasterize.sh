@@ -1,89 +1,169 @@
 #!/usr/bin/env bash
-# Times one LoadShapeSet of a million-vertex polyline set onto a fresh 2048 x 1024 generated
-# surface, with the start-up pen size 2 and with 1-pixel lines, beside gdal_rasterize burning the same set into a raster of the same size, and
-# reports the peak memory of the load.
+# Our shapefile load beside gdal_rasterize, each as a whole process on the same files:
+# vela5-script loading a set onto a fresh 2048 x 1024 generated surface (Shape > "load", the
+# surface, every record drawn with its label and classes, the backup copy), and gdal_rasterize
+# burning the same set into a 2048 x 1024 byte raster kept in memory (-of MEM: no file written).
 #
-# usage: bench/compare_rasterize.sh [BUILD_DIR] [REPETITIONS] [JSON]
-#   BUILD_DIR    a Release build with the benchmarks (default: build-bench beside bench/)
-#   REPETITIONS  runs of each side (default 7)
-#   JSON         also writes the medians and peaks to this file (for tools/run-bench)
+# Two sets at 0.25, 1 and 4 million vertices: "long", random walks of steps up to about 8
+# pixels with only an ID in the .dbf, and "roads", lines of 2 to 4 pixel steps with a name, a
+# feature class and a road class per record (bench/make_polyline_set.py). Ours runs with pen
+# 1 and with the start-up pen 2. Every run of a round is made once, in an order shuffled per
+# round; the figures are medians over the rounds with their interquartile range:
+#   whole process   the elapsed time and peak RSS of the process, start-up included;
+#   marginal        per vertex: the same side's run on a one-record set of the same box and
+#                   fields (its start-up, the surface and the label font) taken off, round by
+#                   round, divided by the vertices; for memory the peaks' difference.
+# Then a 10 million vertex roads set: our load's own peak RSS (beside a run whose file dialog
+# is cancelled: the same process without surfaces) against the two surfaces plus 32 MB, and
+# the time per vertex against the 1 million vertex set's.
+#
+# usage: bench/compare_rasterize.sh [BUILD_DIR] [ROUNDS] [JSON]
+#   BUILD_DIR  a Release build (default: build-bench beside bench/)
+#   ROUNDS     rounds of runs (default 11)
+#   JSON       also writes the rows to this file (for tools/run-bench)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-$here/../build-bench}
-reps=${2:-7}
+build=$(cd "${1:-$here/../build-bench}" && pwd)
+rounds=${2:-11}
 json=${3:-}
 command -v gdal_rasterize >/dev/null || { echo "gdal_rasterize is not installed (gdal-bin)" >&2; exit 1; }
+ninja -C "$build" vela5-script >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+echo "making the sets..." >&2
+for kind in long roads; do
+    flag=$([ "$kind" = roads ] && echo --roads || true)
+    per=$([ "$kind" = roads ] && echo 200 || echo 100)
+    for vertices in 250000 1000000 4000000; do
+        python3 "$here/make_polyline_set.py" "$work/$kind-$vertices" $((vertices / per)) "$per" $flag >/dev/null
+    done
+    python3 "$here/make_polyline_set.py" "$work/$kind-tiny" 1 2 $flag >/dev/null
+done
+python3 "$here/make_polyline_set.py" "$work/roads-10000000" 50000 200 --roads >/dev/null
 
-python3 "$here/make_polyline_set.py" "$work/polylines"
-# One short line in the same box: what a gdal_rasterize run costs before any vertex.
-python3 "$here/make_polyline_set.py" "$work/tiny" 1 2 >/dev/null
-ninja -C "$build" benchmarks >/dev/null
-bench="$build/bench/benchmarks"
+python3 - "$build/vela5-script" "$work" "$rounds" "$json" <<'EOF'
+import json, os, random, statistics, subprocess, sys, time
 
-VELA5_SHAPES_SET="$work/polylines.shp" "$bench" --benchmark_filter='^BM_LoadShapeSet' \
-    --benchmark_repetitions="$reps" --benchmark_out="$work/ours.json" \
-    --benchmark_out_format=json >/dev/null
+script_runner, work, rounds, out = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+SIZES = (250000, 1000000, 4000000)
+PENS = {1: 40111, 2: 40096}
 
-# Peak resident memory of one load, and of the same process whose load finds no set.
-VELA5_SHAPES_SET="$work/polylines.shp" /usr/bin/time -f %M -o "$work/rss_load" \
-    "$bench" --benchmark_filter='^BM_LoadShapeSet/pen:2' --benchmark_min_time=0 >/dev/null
-VELA5_SHAPES_SET="$work/absent.shp" /usr/bin/time -f %M -o "$work/rss_none" \
-    "$bench" --benchmark_filter='^BM_LoadShapeSet/pen:2' --benchmark_min_time=0 >/dev/null 2>&1 || true
-/usr/bin/time -f %M -o "$work/rss_gdal" gdal_rasterize -q -burn 255 -ot Byte -ts 2048 1024 \
-    -te 80 13 80.5 13.25 -of GTiff "$work/polylines.shp" "$work/rss.tif"
+def script(name, pen, shp):
+    path = os.path.join(work, name + ".script")
+    answer = f"file {shp}\nanswer ok\nexpect mapLoaded=1 generatedMap=1\n" if shp else \
+             "file cancel\nanswer ok\nexpect mapLoaded=0\n"
+    with open(path, "w") as f:
+        f.write(f"answer ok\ncommand {PENS[pen]}\ncommand 40094\ndialog press 6\n{answer}")
+    return path
 
-python3 - "$work" "$reps" "$json" <<'EOF'
-import json, os, statistics, subprocess, sys, time
+def run(command):
+    """Elapsed seconds and peak RSS in KB of one whole process."""
+    start = time.perf_counter()
+    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(child.pid, 0)
+    elapsed = time.perf_counter() - start
+    if status != 0:
+        sys.exit(f"{' '.join(command)} failed: {child.stderr.read().decode()}")
+    child.stderr.close()
+    return elapsed, usage.ru_maxrss
 
-work, reps, out = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+def ours(pen, shp):
+    return [script_runner, script(f"load-{pen}-{os.path.basename(shp)}", pen, shp)]
 
-def gdal(name):
-    out = os.path.join(work, name + ".tif")
-    times = []
-    for _ in range(reps):
-        if os.path.exists(out):
-            os.remove(out)
-        start = time.perf_counter()
-        subprocess.run(["gdal_rasterize", "-q", "-burn", "255", "-ot", "Byte",
-                        "-ts", "2048", "1024", "-te", "80", "13", "80.5", "13.25",
-                        "-of", "GTiff", os.path.join(work, name + ".shp"), out], check=True)
-        times.append((time.perf_counter() - start) * 1000.0)
-    return times
+def gdal(shp):
+    return ["gdal_rasterize", "-q", "-burn", "255", "-ot", "Byte", "-ts", "2048", "1024",
+            "-te", "80", "13", "80.5", "13.25", "-of", "MEM", shp, os.path.join(work, "out")]
 
-with open(os.path.join(work, "ours.json")) as f:
-    runs = json.load(f)["benchmarks"]
-def ours(pen):
-    return [r["real_time"] for r in runs
-            if r.get("run_type") == "iteration" and r["name"].startswith(f"BM_LoadShapeSet/pen:{pen}/")]
-theirs = gdal("polylines")
-startup = gdal("tiny")
-def rss(name):
-    with open(os.path.join(work, name)) as f:
-        return int(f.read().split()[-1])
+sides = {"pen 1": lambda shp: ours(1, shp), "pen 2": lambda shp: ours(2, shp), "gdal": gdal}
+sets = [(kind, size) for kind in ("long", "roads") for size in SIZES + ("tiny",)]
+jobs = [(side, kind, size) for side in sides for kind, size in sets]
+times = {job: [] for job in jobs}
+peaks = {job: [] for job in jobs}
+for r in range(rounds):
+    print(f"round {r + 1} of {rounds}", file=sys.stderr)
+    order = jobs[:]
+    random.Random(r).shuffle(order)
+    for job in order:
+        side, kind, size = job
+        elapsed, peak = run(sides[side](os.path.join(work, f"{kind}-{size}.shp")))
+        times[job].append(elapsed)
+        peaks[job].append(peak)
 
-size = sum(os.path.getsize(os.path.join(work, "polylines." + e)) for e in ("shp", "shx", "dbf"))
-t, s = statistics.median(theirs), statistics.median(startup)
-print(f"set: 10000 polylines x 100 vertices, {size} bytes (.shp+.shx+.dbf), 2048 x 1024, {reps} runs each")
-print(f"gdal_rasterize            median {t:8.1f} ms  min {min(theirs):8.1f} ms  (whole process)")
-print(f"gdal_rasterize, 1 line    median {s:8.1f} ms  min {min(startup):8.1f} ms  (its start-up)")
-for pen in (2, 1):
-    times = ours(pen)
-    o = statistics.median(times)
-    print(f"LoadShapeSet, pen {pen}       median {o:8.1f} ms  min {min(times):8.1f} ms")
-    print(f"  ratio gdal_rasterize / LoadShapeSet: {t / o:.2f} (medians),"
-          f" {(t - s) / o:.2f} without gdal's start-up (above 1: we are faster)")
-print(f"peak RSS, load:        {rss('rss_load')} KB")
-print(f"peak RSS, no set:      {rss('rss_none')} KB")
-print(f"load's own peak:       {rss('rss_load') - rss('rss_none')} KB"
-      f" (surface + backup {2 * 2048 * 1024 // 1024} KB, set files {size // 1024} KB)")
-print(f"peak RSS, gdal_rasterize: {rss('rss_gdal')} KB")
+def spread(values):
+    """Median and interquartile range."""
+    q = statistics.quantiles(values, n=4) if len(values) > 1 else values * 3
+    return statistics.median(values), q[0], q[2]
+
+rows = []
+for kind in ("long", "roads"):
+    for size in SIZES:
+        for pen in ("pen 1", "pen 2"):
+            row = {"set": kind, "vertices": size, "pen": pen}
+            for name, side in (("ours", pen), ("gdal", "gdal")):
+                whole = times[(side, kind, size)]
+                tiny = times[(side, kind, "tiny")]
+                marginal = [(a - b) / size * 1e9 for a, b in zip(whole, tiny)]
+                row[name] = {
+                    "whole_ms": [v * 1000 for v in spread(whole)],
+                    "marginal_ns": list(spread(marginal)),
+                    "peak_mb": statistics.median(peaks[(side, kind, size)]) / 1024,
+                    "marginal_peak_mb": (statistics.median(peaks[(side, kind, size)]) -
+                                         statistics.median(peaks[(side, kind, "tiny")])) / 1024,
+                }
+            rows.append(row)
+
+# Scale: 10 million vertices, against the process whose load finds no set.
+print("10 million vertices...", file=sys.stderr)
+big = os.path.join(work, "roads-10000000.shp")
+scale = {"time": [], "peak": [], "none": [], "million": []}
+for r in range(max(3, rounds // 3)):
+    elapsed, peak = run(ours(2, big))
+    scale["time"].append(elapsed)
+    scale["peak"].append(peak)
+    scale["none"].append(run([script_runner, script("cancel", 2, None)])[1])
+    scale["million"].append(run(ours(2, os.path.join(work, "roads-1000000.shp")))[0])
+tiny = statistics.median(times[("pen 2", "roads", "tiny")])
+scale_row = {
+    "own_peak_mb": (statistics.median(scale["peak"]) - statistics.median(scale["none"])) / 1024,
+    "surfaces_mb": 2 * 2048 * 1024 / 2**20,
+    "ns_10m": (statistics.median(scale["time"]) - tiny) / 1e7 * 1e9,
+    "ns_1m": (statistics.median(scale["million"]) - tiny) / 1e6 * 1e9,
+    "sizes_mb": sum(os.path.getsize(big[:-3] + e) for e in ("shp", "shx", "dbf")) / 2**20,
+}
+
+def ms(v):
+    return f"{v[0]:.1f} ms ({v[1]:.1f}-{v[2]:.1f})"
+
+def ns(v):
+    return f"{v[0]:.1f} ns ({v[1]:.1f}-{v[2]:.1f})"
+
+print(f"{rounds} rounds; medians with the interquartile range in brackets; ratio = ours / gdal")
+print()
+print("| Set | Vertices | Pen | Method | Ours | gdal_rasterize | Ratio | Goal | Met |")
+print("|---|---|---|---|---|---|---|---|---|")
+for row in rows:
+    o, g = row["ours"], row["gdal"]
+    label = f"| {row['set']} | {row['vertices'] / 1e6:g} M | {row['pen'][4:]} |"
+    goal = row["set"] == "roads"
+    ratio = o["marginal_ns"][0] / g["marginal_ns"][0]
+    print(f"{label} whole process, time | {ms(o['whole_ms'])} | {ms(g['whole_ms'])} | "
+          f"{o['whole_ms'][0] / g['whole_ms'][0]:.2f} | | |")
+    print(f"{label} marginal, per vertex | {ns(o['marginal_ns'])} | {ns(g['marginal_ns'])} | "
+          f"{ratio:.2f} | {'3x faster (<= 0.33)' if goal else ''} | "
+          f"{('yes' if ratio <= 1 / 3 else '**no**') if goal else ''} |")
+    print(f"{label} whole process, peak RSS | {o['peak_mb']:.1f} MB | {g['peak_mb']:.1f} MB | "
+          f"{o['peak_mb'] / g['peak_mb']:.2f} | | |")
+    print(f"{label} marginal, peak RSS | {o['marginal_peak_mb']:.1f} MB | "
+          f"{g['marginal_peak_mb']:.1f} MB | | | |")
+s = scale_row
+print()
+print(f"10 M vertices (roads, {s['sizes_mb']:.0f} MB of files), pen 2: the load's own peak RSS "
+      f"{s['own_peak_mb']:.1f} MB against the surfaces + 32 MB = {s['surfaces_mb'] + 32:.0f} MB "
+      f"({'met' if s['own_peak_mb'] < s['surfaces_mb'] + 32 else 'NOT met'}); "
+      f"{s['ns_10m']:.1f} ns a vertex at 10 M against {s['ns_1m']:.1f} ns at 1 M")
 if out:
     with open(out, "w") as f:
-        json.dump({"gdal_ms": t, "gdal_startup_ms": s,
-                   "ours_ms": {str(pen): statistics.median(ours(pen)) for pen in (2, 1)},
-                   "rss_kb": {n: rss("rss_" + n) for n in ("load", "none", "gdal")}}, f)
+        json.dump({"rounds": rounds, "rows": rows, "scale": scale_row}, f)
 EOF

@@ -1,8 +1,9 @@
 // One shapefile load onto a fresh 2048-wide generated surface: the set read, checked, drawn
 // record by record and copied to the backup, with the pen size of the argument (2 is the
 // start-up size, 1 draws the one-pixel lines gdal_rasterize burns). The set is the one named by
-// VELA5_SHAPES_SET (a .shp path, as bench/make_polyline_set.py writes it);
-// bench/compare_rasterize.sh runs this beside gdal_rasterize.
+// VELA5_SHAPES_SET (a .shp path, as bench/make_polyline_set.py writes it). The same process
+// loads it again and again, with its files in memory: a figure for profiling the load, not to
+// set beside another program (bench/compare_rasterize.sh compares whole processes).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -256,7 +256,8 @@ Ink PenInk(const PenObject& pen) {
 
 // One step of a run whose pixels all lie on the surface: the pixel index moves by the major
 // stride, and by the minor stride when the rounded minor position moves on. Within a surface
-// every length fits 32 bits and twice it too.
+// every length fits 32 bits and twice it too. The choices are masks rather than branches: the
+// directions of a layer's segments follow no pattern a branch could learn.
 struct InsideRun {
     int64_t majorStride, minorStride;
     int32_t majorLength;
@@ -265,25 +266,52 @@ struct InsideRun {
     InsideRun(POINT from, POINT to, int64_t columns) {
         const int32_t dx = to.x - from.x;
         const int32_t dy = to.y - from.y;
-        const int32_t ax = dx < 0 ? -dx : dx;
-        const int32_t ay = dy < 0 ? -dy : dy;
-        const int64_t xStride = dx < 0 ? -1 : 1;
-        const int64_t yStride = dy < 0 ? -columns : columns;
-        const bool xMajor = ax >= ay;
-        majorStride = xMajor ? xStride : yStride;
-        minorStride = xMajor ? yStride : xStride;
-        majorLength = xMajor ? ax : ay;
-        twiceMinor = 2 * (xMajor ? ay : ax);
+        const int32_t xSign = dx >> 31;  // -1 when negative, else 0
+        const int32_t ySign = dy >> 31;
+        const int32_t ax = (dx ^ xSign) - xSign;
+        const int32_t ay = (dy ^ ySign) - ySign;
+        const int64_t xStride = (int64_t{1} ^ xSign) - xSign;
+        const int64_t yStride = (columns ^ ySign) - ySign;
+        const int64_t yMajor = -static_cast<int64_t>(ay > ax);  // all ones when y is major
+        majorStride = (xStride & ~yMajor) | (yStride & yMajor);
+        minorStride = (yStride & ~yMajor) | (xStride & yMajor);
+        const auto yMajor32 = static_cast<int32_t>(yMajor);
+        majorLength = (ax & ~yMajor32) | (ay & yMajor32);
+        twiceMinor = 2 * ((ay & ~yMajor32) | (ax & yMajor32));
         twiceMajor = 2 * majorLength;
         remainder = majorLength;  // MinorWalk at step 0
     }
     int64_t Next() {
         remainder += twiceMinor;
-        const bool carry = remainder >= twiceMajor;
-        remainder -= carry ? twiceMajor : 0;
-        return majorStride + (carry ? minorStride : 0);
+        const int32_t carry = -static_cast<int32_t>(remainder >= twiceMajor);
+        remainder -= twiceMajor & carry;
+        return majorStride + (minorStride & carry);
     }
 };
+
+// Steps `begin` to `end` - 1 of the run from `at`, its step 0, each plotted with `plot`. A
+// run of up to four steps, as most of a road layer's are, takes four plots whatever its
+// length, so that nothing waits on a guess of where it ends: the plots past its last step
+// plot that step again, which changes nothing, as every plot of a Polyline has one ink.
+template <typename Pixel, typename Plot>
+void PlotSteps(InsideRun& run, Pixel* at, int32_t begin, int32_t end, Plot plot) {
+    if (begin == 1) at += run.Next();
+    const int32_t count = end - begin;
+    if (count <= 0) return;
+    if (count <= 4) {
+        plot(at);
+        for (int32_t k = 1; k < 4; ++k) {
+            const int64_t move = run.Next();
+            at += move & -static_cast<int64_t>(k < count);
+            plot(at);
+        }
+        return;
+    }
+    for (int32_t k = 0; k < count; ++k) {
+        plot(at);
+        at += run.Next();
+    }
+}
 
 // Whether every pixel of the segment, widened by `low` and `high` around each, lies on the
 // surface: the run stays inside the box of its two ends.
@@ -308,11 +336,8 @@ bool DrawThinChain(DrawingContext& dc, Pixel* pixels, const POINT* points, int c
             continue;
         }
         InsideRun run(from, to, columns);
-        Pixel* at = pixels + from.y * columns + from.x;
-        for (int32_t step = 0; step < run.majorLength; ++step) {
-            *at = value;
-            at += run.Next();
-        }
+        PlotSteps(run, pixels + from.y * columns + from.x, 0, run.majorLength,
+                  [value](Pixel* at) { *at = value; });
         drawn |= run.majorLength > 0;
     }
     return drawn;
@@ -335,12 +360,10 @@ bool StampChain(DrawingContext& dc, Pixel* pixels, const POINT* points, int coun
             continue;
         }
         InsideRun run(from, to, columns);
-        Pixel* at = pixels + from.y * columns + from.x;
-        if (first == 1) at += run.Next();
-        for (int32_t step = first; step <= run.majorLength; ++step) {
-            StampRows<Width>(at, columns, value, std::make_index_sequence<Width>());
-            at += run.Next();
-        }
+        PlotSteps(run, pixels + from.y * columns + from.x, first, run.majorLength + 1,
+                  [columns, value](Pixel* at) {
+                      StampRows<Width>(at, columns, value, std::make_index_sequence<Width>());
+                  });
         drawn |= first <= run.majorLength;
     }
     return drawn;
