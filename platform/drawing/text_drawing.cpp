@@ -61,13 +61,10 @@ std::vector<Line> Lines(LPCWSTR text, int count, UINT format) {
     return lines;
 }
 
+// A 32-bit pixel under antialiased ink.
 void Blend(DrawingContext& dc, int64_t x, int64_t y, uint8_t coverage, Ink ink) {
     const size_t at =
         static_cast<size_t>(y) * static_cast<size_t>(dc.width) + static_cast<size_t>(x);
-    if (dc.indexes != nullptr) {
-        if (coverage >= 128) (*dc.indexes)[at] = ink.index;
-        return;
-    }
     uint32_t& pixel = (*dc.pixels)[at];
     if (coverage == 255) {
         pixel = ink.argb;
@@ -86,6 +83,23 @@ void DrawGlyph(DrawingContext& dc, const platform::GlyphImage& glyph, int64_t x,
                const Clip& clip, Ink ink) {
     const int64_t left = x + glyph.left;
     const int64_t top = y - glyph.top;
+    if (dc.indexes != nullptr) {
+        // Two levels: each pixel of the clipped rows takes the ink where the glyph covers at
+        // least half of it and keeps its index elsewhere, chosen without a branch per pixel.
+        const int64_t first = std::max<int64_t>(0, clip.left - left);
+        const int64_t end = std::min<int64_t>(glyph.width, clip.right - left);
+        for (int row = 0; row < glyph.height && first < end; ++row) {
+            const int64_t surfaceY = top + row;
+            if (surfaceY < clip.top || surfaceY >= clip.bottom) continue;
+            uint8_t* out = dc.indexes->data() + surfaceY * dc.width;
+            const uint8_t* in = glyph.coverage.data() + static_cast<size_t>(row) * glyph.width;
+            for (int64_t column = first; column < end; ++column) {
+                uint8_t& pixel = out[left + column];
+                pixel = in[column] >= 128 ? ink.index : pixel;
+            }
+        }
+        return;
+    }
     for (int row = 0; row < glyph.height; ++row) {
         const int64_t surfaceY = top + row;
         if (surfaceY < clip.top || surfaceY >= clip.bottom) continue;

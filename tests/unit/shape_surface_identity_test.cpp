@@ -2,7 +2,8 @@
 // the surface, polygons, points, names, feature and road classes) loaded onto a generated
 // surface, compared pixel for pixel with a reference drawing: each vertex projected on its
 // own and each segment drawn by the platform's general line routes, as two-point lines, one
-// after the other. A checksum of the surface recorded from that plain drawing guards both.
+// after the other. A checksum of each surface, recorded from the drawing before the fast
+// routes, guards both.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -272,13 +273,13 @@ TEST_F(ShapeSurfaceIdentity, EveryStyleDrawsThePixelsOfThePlainDrawing) {
     struct Case {
         const char* name;
         std::vector<int> commands;
-        // The surface's checksum as the plain two-point drawing left it, recorded without labels
-        // (their glyphs come from the system's font); 0 where labels are drawn.
+        // The surface's checksum as the plain two-point drawing left it; with labels, their
+        // glyphs are DejaVu Sans as Debian 12's FreeType renders it.
         uint64_t checksum;
     };
     const Case cases[] = {
-        {"classes, default pen", {kPenSize2}, 0},
-        {"pen 1, classes off", {kPenSize1, kAutoColorOff}, 0},
+        {"classes, default pen", {kPenSize2}, 0xf60bc509f95d8964},
+        {"pen 1, classes off", {kPenSize1, kAutoColorOff}, 0x96a3e7b95cdb67bd},
         {"classes, default pen, labels off", {kPenSize2, kTextOff}, 0x25f85a9c377cfa88},
         {"pen 1, classes off, labels off",
          {kPenSize1, kAutoColorOff, kTextOff},
@@ -306,9 +307,7 @@ TEST_F(ShapeSurfaceIdentity, EveryStyleDrawsThePixelsOfThePlainDrawing) {
             std::count_if(loaded.begin(), loaded.end(), [](uint8_t p) { return p != 0; }));
         EXPECT_GT(lit, loaded.size() / 20);
         EXPECT_LT(lit, loaded.size() * 9 / 10);
-        if (c.checksum != 0) {
-            EXPECT_EQ(Checksum(loaded), c.checksum);
-        }
+        EXPECT_EQ(Checksum(loaded), c.checksum);
     }
 }
 
