@@ -39,9 +39,9 @@ inline ImagePixel ProjectWith(const PixelProjection& p, double latitude, double 
     const ProjectionPair share = (position - p.position1) / p.span;
     const ProjectionPair scaled = share * p.pixels;
     const ProjectionPair value = scaled + p.pixel1;
-    // Only a value whose truncation fits 32 bits may be converted; NaN fails both tests.
-    const bool fits = value[0] > -2147483649.0 && value[0] < 2147483648.0 &&
-                      value[1] > -2147483649.0 && value[1] < 2147483648.0;
-    if (!fits) return {kOffImagePixel, kOffImagePixel};
+    // Only a value whose truncation fits 32 bits may be converted; NaN fails both tests. Both
+    // axes are tested at once, with one branch for the pair.
+    const auto fits = (value > -2147483649.0) & (value < 2147483648.0);
+    if ((fits[0] & fits[1]) == 0) return {kOffImagePixel, kOffImagePixel};
     return {static_cast<int32_t>(value[1]), static_cast<int32_t>(value[0])};
 }

@@ -39,17 +39,14 @@ BOOL DrawParts(const ShapeRecord& record, HDC surface, BOOL closeRings, POINT* l
         if (!ShapePartRange(record, part, &first, &end) || first >= end) continue;
         const POINT start = VertexPoint(projection, record, first);
         run[0] = start;
-        int32_t count = 1;
-        for (int32_t k = first; k < end; ++k) {
-            run[count++] = VertexPoint(projection, record, k);
-            if (count == kRunPoints) {
-                Polyline(surface, run, count);
-                run[0] = run[count - 1];  // the next run goes on from the last pixel
-                count = 1;
-            }
+        for (int32_t k = first; k < end;) {
+            const int32_t take = end - k < kRunPoints - 1 ? end - k : kRunPoints - 1;
+            for (int32_t j = 0; j < take; ++j) run[1 + j] = VertexPoint(projection, record, k + j);
+            Polyline(surface, run, take + 1);
+            run[0] = run[take];  // the next run goes on from the last pixel
+            k += take;
         }
-        if (count > 1) Polyline(surface, run, count);
-        const POINT previous = run[count - 1];
+        const POINT previous = run[0];
         if (closeRings) {
             const POINT ring[2] = {start, previous};
             Polyline(surface, ring, 2);

@@ -313,14 +313,11 @@ void PlotSteps(InsideRun& run, Pixel* at, int32_t begin, int32_t end, Plot plot)
     }
 }
 
-// Whether every pixel of the segment, widened by `low` and `high` around each, lies on the
-// surface: the run stays inside the box of its two ends.
-bool Inside(const DrawingContext& dc, POINT from, POINT to, int64_t low, int64_t high) {
-    auto holds = [&](POINT p) {
-        return int64_t{p.x} + low >= 0 && int64_t{p.x} + high < dc.width &&
-               int64_t{p.y} + low >= 0 && int64_t{p.y} + high < dc.height;
-    };
-    return holds(from) && holds(to);
+// Whether a pixel widened by `low` and `high` on each axis lies on the surface. A segment
+// whose two ends do lies on it whole: its run stays inside the box of its ends.
+bool Holds(const DrawingContext& dc, POINT p, int64_t low, int64_t high) {
+    return int64_t{p.x} + low >= 0 && int64_t{p.x} + high < dc.width && int64_t{p.y} + low >= 0 &&
+           int64_t{p.y} + high < dc.height;
 }
 
 // DrawThinLine for each segment, the ones that lie on the surface without any test per pixel.
@@ -329,9 +326,13 @@ bool DrawThinChain(DrawingContext& dc, Pixel* pixels, const POINT* points, int c
                    Pixel value) {
     const int64_t columns = dc.width;
     bool drawn = false;
+    bool fromHeld = Holds(dc, points[0], 0, 0);
     for (int i = 0; i + 1 < count; ++i) {
         const POINT from = points[i], to = points[i + 1];
-        if (!Inside(dc, from, to, 0, 0)) {
+        const bool toHeld = Holds(dc, to, 0, 0);
+        const bool held = fromHeld && toHeld;
+        fromHeld = toHeld;
+        if (!held) {
             drawn |= platform::DrawThinLine(dc, from, to, ink);
             continue;
         }
@@ -352,10 +353,14 @@ bool StampChain(DrawingContext& dc, Pixel* pixels, const POINT* points, int coun
     using Pen = FixedFootprint<Width>;
     const int64_t columns = dc.width;
     bool drawn = false;
+    bool fromHeld = Holds(dc, points[0], Pen::kLow, Pen::kHigh);
     for (int i = 0; i + 1 < count; ++i) {
         const POINT from = points[i], to = points[i + 1];
         const int32_t first = i == 0 ? 0 : 1;
-        if (!Inside(dc, from, to, Pen::kLow, Pen::kHigh)) {
+        const bool toHeld = Holds(dc, to, Pen::kLow, Pen::kHigh);
+        const bool held = fromHeld && toHeld;
+        fromHeld = toHeld;
+        if (!held) {
             drawn |= StampFootprint<Width>(dc, from, to, first, ink);
             continue;
         }
