@@ -12,7 +12,9 @@
 #   whole process   the elapsed time and peak RSS of the process, start-up included;
 #   marginal        per vertex: the same side's run on a one-record set of the same box and
 #                   fields (its start-up, the surface and the label font) taken off, round by
-#                   round, divided by the vertices; for memory the peaks' difference.
+#                   round, divided by the vertices, in elapsed time and in CPU time (user +
+#                   system, which other work on a shared machine disturbs less); for memory
+#                   the peaks' difference.
 # Then a 10 million vertex roads set: our load's own peak RSS (beside a run whose file dialog
 # is cancelled: the same process without surfaces) against the two surfaces plus 32 MB, and
 # the time per vertex against the 1 million vertex set's.
@@ -59,7 +61,7 @@ def script(name, pen, shp):
     return path
 
 def run(command):
-    """Elapsed seconds and peak RSS in KB of one whole process."""
+    """Elapsed seconds, peak RSS in KB and CPU seconds (user + system) of one whole process."""
     start = time.perf_counter()
     child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     _, status, usage = os.wait4(child.pid, 0)
@@ -67,7 +69,7 @@ def run(command):
     if status != 0:
         sys.exit(f"{' '.join(command)} failed: {child.stderr.read().decode()}")
     child.stderr.close()
-    return elapsed, usage.ru_maxrss
+    return elapsed, usage.ru_maxrss, usage.ru_utime + usage.ru_stime
 
 def ours(pen, shp):
     return [script_runner, script(f"load-{pen}-{os.path.basename(shp)}", pen, shp)]
@@ -80,6 +82,7 @@ sides = {"pen 1": lambda shp: ours(1, shp), "pen 2": lambda shp: ours(2, shp), "
 sets = [(kind, size) for kind in ("long", "roads") for size in SIZES + ("tiny",)]
 jobs = [(side, kind, size) for side in sides for kind, size in sets]
 times = {job: [] for job in jobs}
+cpus = {job: [] for job in jobs}
 peaks = {job: [] for job in jobs}
 for r in range(rounds):
     print(f"round {r + 1} of {rounds}", file=sys.stderr)
@@ -87,8 +90,9 @@ for r in range(rounds):
     random.Random(r).shuffle(order)
     for job in order:
         side, kind, size = job
-        elapsed, peak = run(sides[side](os.path.join(work, f"{kind}-{size}.shp")))
+        elapsed, peak, cpu = run(sides[side](os.path.join(work, f"{kind}-{size}.shp")))
         times[job].append(elapsed)
+        cpus[job].append(cpu)
         peaks[job].append(peak)
 
 def spread(values):
@@ -105,9 +109,12 @@ for kind in ("long", "roads"):
                 whole = times[(side, kind, size)]
                 tiny = times[(side, kind, "tiny")]
                 marginal = [(a - b) / size * 1e9 for a, b in zip(whole, tiny)]
+                cpu = [(a - b) / size * 1e9 for a, b in
+                       zip(cpus[(side, kind, size)], cpus[(side, kind, "tiny")])]
                 row[name] = {
                     "whole_ms": [v * 1000 for v in spread(whole)],
                     "marginal_ns": list(spread(marginal)),
+                    "marginal_cpu_ns": list(spread(cpu)),
                     "peak_mb": statistics.median(peaks[(side, kind, size)]) / 1024,
                     "marginal_peak_mb": (statistics.median(peaks[(side, kind, size)]) -
                                          statistics.median(peaks[(side, kind, "tiny")])) / 1024,
@@ -119,7 +126,7 @@ print("10 million vertices...", file=sys.stderr)
 big = os.path.join(work, "roads-10000000.shp")
 scale = {"time": [], "peak": [], "none": [], "million": []}
 for r in range(max(3, rounds // 3)):
-    elapsed, peak = run(ours(2, big))
+    elapsed, peak, _ = run(ours(2, big))
     scale["time"].append(elapsed)
     scale["peak"].append(peak)
     scale["none"].append(run([script_runner, script("cancel", 2, None)])[1])
@@ -153,6 +160,8 @@ for row in rows:
     print(f"{label} marginal, per vertex | {ns(o['marginal_ns'])} | {ns(g['marginal_ns'])} | "
           f"{ratio:.2f} | {'3x faster (<= 0.33)' if goal else ''} | "
           f"{('yes' if ratio <= 1 / 3 else '**no**') if goal else ''} |")
+    print(f"{label} marginal, CPU per vertex | {ns(o['marginal_cpu_ns'])} | "
+          f"{ns(g['marginal_cpu_ns'])} | {o['marginal_cpu_ns'][0] / g['marginal_cpu_ns'][0]:.2f} | | |")
     print(f"{label} whole process, peak RSS | {o['peak_mb']:.1f} MB | {g['peak_mb']:.1f} MB | "
           f"{o['peak_mb'] / g['peak_mb']:.2f} | | |")
     print(f"{label} marginal, peak RSS | {o['marginal_peak_mb']:.1f} MB | "

@@ -1,4 +1,4 @@
-// A read-only window on a file buffer whose reads fail instead of passing its end. Offsets are
+// A read-only window on a file's bytes whose reads fail instead of passing its end. Offsets are
 // 64-bit so that an offset built from two 32-bit fields of a file cannot wrap before it is
 // checked.
 #pragma once

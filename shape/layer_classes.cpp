@@ -40,9 +40,16 @@ const LayerClassRow kLayerClassTable[kLayerClassCount] = {
 };
 
 LayerClassStyle ApplyLayerClassTable(const char* classText, int32_t* penSize) {
+    // The bytes the text holds: a row whose word starts with another is passed over without
+    // a search, which leaves few searches for a record.
+    bool holdsByte[256] = {};
+    for (const char* at = classText; *at != 0; ++at)
+        holdsByte[static_cast<unsigned char>(*at)] = true;
     LayerClassStyle style{};
     for (const LayerClassRow& row : kLayerClassTable) {
-        if (!Holds(classText, row.word)) continue;
+        if (!holdsByte[static_cast<unsigned char>(row.word[0])] || !Holds(classText, row.word)) {
+            continue;
+        }
         if (row.penSize != 0) *penSize = row.penSize;
         style.penMade = 1;
         style.penWidth = row.penWidth != 0 ? row.penWidth : *penSize;
