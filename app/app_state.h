@@ -143,6 +143,8 @@ struct AppState {
     // Attribute table: the last pen a record's feature class selected into MapSurface, deleted
     // once another one replaces it
     HPEN layerClassPen;
+    int32_t layerClassPenWidth;  // what layerClassPen was made with
+    COLORREF layerClassPenColour;
 
     // NMEA output window: one snapshot of nmeaText and a blank per opening
 #if EDITION_ROVINA2

@@ -9,8 +9,14 @@ BYTE ColourComponent(int32_t value) {
     return static_cast<BYTE>(value < 0 ? 0 : value > 255 ? 255 : value);
 }
 
-// Only the last pen of a record's rows would stay selected, so only that one is made.
+// Only the last pen of a record's rows would stay selected, so only that one is made; the
+// records of a layer mostly ask for the pen of the one before, which is selected again.
 void SelectClassPen(const LayerClassStyle& style) {
+    if (appState.layerClassPen != nullptr && appState.layerClassPenWidth == style.penWidth &&
+        appState.layerClassPenColour == style.penColour &&
+        SelectObject(appState.mapSurfaceDc, appState.layerClassPen) != nullptr) {
+        return;
+    }
     HPEN pen = CreatePen(PS_SOLID, style.penWidth, style.penColour);
     if (pen == nullptr) return;
     SelectObject(appState.mapSurfaceDc, pen);
@@ -18,6 +24,8 @@ void SelectClassPen(const LayerClassStyle& style) {
     // is refused by DeleteObject and stays.
     if (appState.layerClassPen != nullptr) DeleteObject(appState.layerClassPen);
     appState.layerClassPen = pen;
+    appState.layerClassPenWidth = style.penWidth;
+    appState.layerClassPenColour = style.penColour;
 }
 
 }  // namespace

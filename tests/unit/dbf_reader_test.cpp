@@ -329,6 +329,26 @@ TEST_F(ApplyRecordAttributesTest, EachClassPenReplacesAndReleasesTheOneBefore) {
     EXPECT_EQ(live.size(), 2u);
 }
 
+TEST_F(ApplyRecordAttributesTest, RecordsAskingForTheSamePenShareOne) {
+    const Bytes b =
+        BuildDbf({{"F_CODE_DES", 12}}, {{"Road"}, {"Road"}, {"Stream"}, {"Stream"}, {"Road"}});
+    appState.penSize = 2;
+    ApplyAll(b, 5);
+    EXPECT_EQ(pens[1].handle, pens[0].handle);
+    EXPECT_NE(pens[2].handle, pens[1].handle);
+    EXPECT_EQ(pens[3].handle, pens[2].handle);
+    // A stream leaves penSize at 1, which the next road takes: a pen of its own.
+    EXPECT_EQ(pens[4].width, 1);
+    EXPECT_EQ(pens[4].colour, RGB(170, 170, 170));
+    // The style pen and the one selected; each replaced pen went.
+    EXPECT_EQ(platform::State().pens.size(), 2u);
+    // A pen selected again after another load selected its style pen.
+    SelectObject(appState.mapSurfaceDc, stylePen);
+    ApplyAll(BuildDbf({{"F_CODE_DES", 12}}, {{"Road"}}), 1);
+    EXPECT_EQ(pens[5].handle, pens[4].handle);
+    EXPECT_EQ(Pen(), pens[4].handle);
+}
+
 TEST_F(ApplyRecordAttributesTest, WithoutAutoColourOnlyTheLabelIsApplied) {
     appState.autoColor = 0;
     appState.penSize = 4;
