@@ -313,6 +313,54 @@ void PlotSteps(InsideRun& run, Pixel* at, int32_t begin, int32_t end, Plot plot)
     }
 }
 
+// The runs of segments reaching at most kShortReach pixels along either axis, as most of a
+// road layer's do, worked out once for a surface width by InsideRun itself: the offsets from
+// a segment's first pixel of the four plots PlotSteps makes for its steps 0 to length - 1 (a
+// thin line) and 1 to length (a wide pen's stamps after a join), so that such a segment is
+// a table look-up and four plots.
+constexpr int32_t kShortReach = 4;
+constexpr int32_t kShortSide = 2 * kShortReach + 1;
+
+struct ShortRun {
+    int32_t length;
+    int64_t thin[4];
+    int64_t joined[4];
+};
+
+struct ShortRuns {
+    int64_t columns = -1;
+    ShortRun runs[kShortSide * kShortSide];
+};
+
+const ShortRuns& ShortRunsFor(int64_t columns) {
+    static ShortRuns table;
+    if (table.columns == columns) return table;
+    for (int32_t dy = -kShortReach; dy <= kShortReach; ++dy) {
+        for (int32_t dx = -kShortReach; dx <= kShortReach; ++dx) {
+            InsideRun run({0, 0}, {dx, dy}, columns);
+            int64_t step[kShortReach + 1] = {};
+            for (int32_t k = 1; k <= kShortReach; ++k) step[k] = step[k - 1] + run.Next();
+            ShortRun& entry = table.runs[(dy + kShortReach) * kShortSide + dx + kShortReach];
+            entry.length = run.majorLength;
+            const int32_t lastThin = run.majorLength > 0 ? run.majorLength - 1 : 0;
+            for (int32_t k = 0; k < 4; ++k) {
+                entry.thin[k] = step[std::min(k, lastThin)];
+                entry.joined[k] = step[std::min(k + 1, run.majorLength)];
+            }
+        }
+    }
+    table.columns = columns;
+    return table;
+}
+
+// The entry of a segment from `from` to `to`, or null when it reaches farther.
+const ShortRun* ShortRunOf(const ShortRuns& table, POINT from, POINT to) {
+    const auto column = static_cast<uint32_t>(to.x - from.x + kShortReach);
+    const auto row = static_cast<uint32_t>(to.y - from.y + kShortReach);
+    if (column >= kShortSide || row >= kShortSide) return nullptr;
+    return &table.runs[row * kShortSide + column];
+}
+
 // Whether a pixel widened by `low` and `high` on each axis lies on the surface. A segment
 // whose two ends do lies on it whole: its run stays inside the box of its ends.
 bool Holds(const DrawingContext& dc, POINT p, int64_t low, int64_t high) {
@@ -325,6 +373,7 @@ template <typename Pixel>
 bool DrawThinChain(DrawingContext& dc, Pixel* pixels, const POINT* points, int count, Ink ink,
                    Pixel value) {
     const int64_t columns = dc.width;
+    const ShortRuns& shortRuns = ShortRunsFor(columns);
     bool drawn = false;
     bool fromHeld = Holds(dc, points[0], 0, 0);
     for (int i = 0; i + 1 < count; ++i) {
@@ -336,9 +385,16 @@ bool DrawThinChain(DrawingContext& dc, Pixel* pixels, const POINT* points, int c
             drawn |= platform::DrawThinLine(dc, from, to, ink);
             continue;
         }
+        Pixel* at = pixels + from.y * columns + from.x;
+        if (const ShortRun* run = ShortRunOf(shortRuns, from, to)) {
+            if (run->length > 0) {
+                for (const int64_t offset : run->thin) at[offset] = value;
+                drawn = true;
+            }
+            continue;
+        }
         InsideRun run(from, to, columns);
-        PlotSteps(run, pixels + from.y * columns + from.x, 0, run.majorLength,
-                  [value](Pixel* at) { *at = value; });
+        PlotSteps(run, at, 0, run.majorLength, [value](Pixel* pixel) { *pixel = value; });
         drawn |= run.majorLength > 0;
     }
     return drawn;
@@ -352,6 +408,7 @@ bool StampChain(DrawingContext& dc, Pixel* pixels, const POINT* points, int coun
                 Pixel value) {
     using Pen = FixedFootprint<Width>;
     const int64_t columns = dc.width;
+    const ShortRuns& shortRuns = ShortRunsFor(columns);
     bool drawn = false;
     bool fromHeld = Holds(dc, points[0], Pen::kLow, Pen::kHigh);
     for (int i = 0; i + 1 < count; ++i) {
@@ -364,11 +421,22 @@ bool StampChain(DrawingContext& dc, Pixel* pixels, const POINT* points, int coun
             drawn |= StampFootprint<Width>(dc, from, to, first, ink);
             continue;
         }
+        Pixel* at = pixels + from.y * columns + from.x;
+        const ShortRun* shortRun = first == 1 ? ShortRunOf(shortRuns, from, to) : nullptr;
+        if (shortRun != nullptr) {
+            if (shortRun->length > 0) {
+                for (const int64_t offset : shortRun->joined) {
+                    StampRows<Width>(at + offset, columns, value,
+                                     std::make_index_sequence<Width>());
+                }
+                drawn = true;
+            }
+            continue;
+        }
         InsideRun run(from, to, columns);
-        PlotSteps(run, pixels + from.y * columns + from.x, first, run.majorLength + 1,
-                  [columns, value](Pixel* at) {
-                      StampRows<Width>(at, columns, value, std::make_index_sequence<Width>());
-                  });
+        PlotSteps(run, at, first, run.majorLength + 1, [columns, value](Pixel* pixel) {
+            StampRows<Width>(pixel, columns, value, std::make_index_sequence<Width>());
+        });
         drawn |= first <= run.majorLength;
     }
     return drawn;
