@@ -81,6 +81,11 @@ def gdal(shp):
 sides = {"pen 1": lambda shp: ours(1, shp), "pen 2": lambda shp: ours(2, shp), "gdal": gdal}
 sets = [(kind, size) for kind in ("long", "roads") for size in SIZES + ("tiny",)]
 jobs = [(side, kind, size) for side in sides for kind, size in sets]
+def load():
+    with open("/proc/loadavg") as f:
+        return f.read().split()[0]
+
+load_before = load()
 times = {job: [] for job in jobs}
 cpus = {job: [] for job in jobs}
 peaks = {job: [] for job in jobs}
@@ -146,7 +151,8 @@ def ms(v):
 def ns(v):
     return f"{v[0]:.1f} ns ({v[1]:.1f}-{v[2]:.1f})"
 
-print(f"{rounds} rounds; medians with the interquartile range in brackets; ratio = ours / gdal")
+print(f"{rounds} rounds; medians with the interquartile range in brackets; ratio = ours / gdal;"
+      f" load average {load_before} before, {load()} after")
 print()
 print("| Set | Vertices | Pen | Method | Ours | gdal_rasterize | Ratio | Goal | Met |")
 print("|---|---|---|---|---|---|---|---|---|")
