@@ -100,8 +100,25 @@ def position_line(time, latitude, north_south, longitude, east_west):
         north_south[0:1], longitude[0:3], longitude[3:5], longitude[6:10], east_west[0:1])
 
 
+def poll_frame(lines, first, block=200):
+    """The sentence a poll frames when its block holds lines[first:] from its start.
+
+    That is the first GGA sentence that lies whole in the block and passes its checksum, or,
+    without one, the first sentence.
+    """
+    used = 0
+    for line in lines[first:]:
+        used += len(line)
+        if used > block:
+            break
+        sentence = line.decode("ascii").rstrip("\r\n")
+        if sentence[3:6] == "GGA" and nmea_checksum_ok(sentence):
+            return line
+    return lines[first]
+
+
 def expected_after(line):
-    """The dumped fields after a poll whose first complete sentence was `line`.
+    """The dumped fields after a poll whose frame was `line`.
 
     Fields a sentence other than GGA leaves alone are not named.
     """
