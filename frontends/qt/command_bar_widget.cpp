@@ -81,7 +81,7 @@ QAction* CommandBarWidget::AddItem(QWidget& to, const MenuItem& item) {
 void CommandBarWidget::Post(UINT message, WPARAM wParam) {
     HWND main = platform::MainWindow();
     if (main == nullptr) return;
-    PostMessageW(main, message, wParam, 0);
+    owner_.Deliver([main, message, wParam] { PostMessageW(main, message, wParam, 0); });
     owner_.NoteDelivered();
 }
 

@@ -51,7 +51,7 @@ class ProgramFileDialog : public QFileDialog {
 
     void reject() override {
         if (!property(kClosedByProgram).toBool()) {
-            platform::CloseModal(IDCANCEL);
+            owner_.Deliver([] { platform::CloseModal(IDCANCEL); });
             owner_.NoteDelivered();
         }
         QFileDialog::reject();
@@ -70,7 +70,7 @@ class ProgramFileDialog : public QFileDialog {
         QStringList files = selectedFiles();
         if (files.isEmpty()) return;
         QString path = QDir::toNativeSeparators(files.front());
-        platform::ConfirmFileDialog(path.toStdU16String());
+        owner_.Deliver([name = path.toStdU16String()] { platform::ConfirmFileDialog(name); });
         owner_.NoteDelivered();
         QFileDialog::accept();
     }

@@ -91,7 +91,9 @@ void MenuBarWidget::FillMenu(QMenu& menu, std::span<const MenuItem> items) {
 void MenuBarWidget::SendCommand(UINT command) {
     HWND main = platform::MainWindow();
     if (main == nullptr) return;
-    PostMessageW(main, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 0), 0);
+    owner_.Deliver([main, command] {
+        PostMessageW(main, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 0), 0);
+    });
     owner_.NoteDelivered();
 }
 

@@ -50,7 +50,7 @@ QMessageBox* ShowMessageBox(QtFrontEnd& owner, QWidget* parent, std::u16string_v
                 result = button.result;
             }
         }
-        platform::CloseModal(result);
+        owner.Deliver([result] { platform::CloseModal(result); });
         owner.NoteDelivered();
     });
     box->show();

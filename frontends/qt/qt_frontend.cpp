@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -9,6 +10,7 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <thread>
 
 #include "frontends/qt/command_bar_widget.h"
 #include "frontends/qt/edition_icon.h"
@@ -176,6 +178,33 @@ void QtFrontEnd::ScreenUpdated() {
 
 void QtFrontEnd::SerialRead(std::string_view, bool, DWORD) {
     changed_ = true;  // the GPS is polled: its reads set the pace
+}
+
+void QtFrontEnd::WhileReading(const std::function<void()>& read) {
+    // The program waits for its block as on the device; the window does not: it repaints the
+    // last screen and opens menus, and what the person does waits in held_ for the program.
+    // The thread touches only the source and the caller's buffer, which nothing here reads.
+    QEventLoop loop;
+    reading_ = true;
+    std::thread reader([&] {
+        read();
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    loop.exec();
+    reader.join();
+    reading_ = false;
+    std::vector<std::function<void()>> held;
+    held.swap(held_);
+    for (const auto& act : held) act();
+}
+
+void QtFrontEnd::Deliver(std::function<void()> act) {
+    if (reading_) {
+        held_.push_back(std::move(act));
+    } else {
+        act();
+    }
 }
 
 void QtFrontEnd::ShellChanged() {

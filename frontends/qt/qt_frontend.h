@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSize>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -52,6 +53,8 @@ class QtFrontEnd : public platform::FrontEnd {
     void WatchRequests(int fd, bool watch) override;
     void RaiseWindow(HWND window) override;
     void SerialRead(std::string_view port, bool ok, DWORD bytes) override;
+    // The read runs on a thread of its own while the window's events are handled here.
+    void WhileReading(const std::function<void()>& read) override;
 
     // For tests and the executable: the top-level window and the bars over it.
     QWidget* Window() const;
@@ -61,6 +64,10 @@ class QtFrontEnd : public platform::FrontEnd {
     // Called by the widgets whenever they delivered input or closed a modal window, so that
     // Idle lets the program look at its queue.
     void NoteDelivered() { delivered_ = changed_ = true; }
+
+    // What the widgets do to the program (input posted, a modal answered, a dialog typed
+    // into): at once, or while a port is read, once the read is done, in the order given.
+    void Deliver(std::function<void()> act);
 
   protected:
     // Closes the windows of modal loops that ended without them.
@@ -78,7 +85,9 @@ class QtFrontEnd : public platform::FrontEnd {
     std::map<int, std::unique_ptr<QSocketNotifier>> requestWatches_;
     InputPanel inputPanel_;
     bool delivered_ = false;
-    std::vector<uint32_t> shown_;  // the screen as last handed to the window
+    bool reading_ = false;
+    std::vector<std::function<void()>> held_;  // what Deliver got during the read
+    std::vector<uint32_t> shown_;              // the screen as last handed to the window
     // Since the last paint the screen changed, a port was read or input came: the next paint
     // comes a frame after it, else a still frame after it.
     bool changed_ = true;

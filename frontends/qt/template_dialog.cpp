@@ -41,7 +41,16 @@ class TemplateDialog : public QDialog {
         : QDialog(parent), owner_(owner), dialog_(dialog) {}
 
     void Press(int control) {
-        if (platform::PressDialogControl(dialog_, control)) owner_.NoteDelivered();
+        // The dialog may be gone by the time a held press is made.
+        owner_.Deliver([&owner = owner_, dialog = dialog_, control] {
+            if (platform::PressDialogControl(dialog, control)) owner.NoteDelivered();
+        });
+    }
+
+    void Type(int control, std::u16string text) {
+        owner_.Deliver([dialog = dialog_, control, text = std::move(text)] {
+            platform::SetDialogControlText(dialog, control, text);
+        });
     }
 
     // Escape and the frame's close button are the dialog's cancel; the program ends it.
@@ -88,20 +97,17 @@ void AddControl(TemplateDialog& shown, HWND dialog, const DialogControl& control
                 auto* edit = new QPlainTextEdit(ShownText(text), &shown);
                 edit->setReadOnly(readOnly);
                 if (!readOnly)
-                    QObject::connect(edit, &QPlainTextEdit::textChanged, &shown,
-                                     [edit, dialog, id] {
-                                         platform::SetDialogControlText(
-                                             dialog, id, ProgramText(edit->toPlainText()));
-                                     });
+                    QObject::connect(
+                        edit, &QPlainTextEdit::textChanged, &shown,
+                        [&shown, edit, id] { shown.Type(id, ProgramText(edit->toPlainText())); });
                 widget = edit;
             } else {
                 auto* edit = new QLineEdit(ShownText(text), &shown);
                 edit->setReadOnly(readOnly);
                 if (!readOnly)
                     QObject::connect(
-                        edit, &QLineEdit::textEdited, &shown, [dialog, id](const QString& typed) {
-                            platform::SetDialogControlText(dialog, id, ProgramText(typed));
-                        });
+                        edit, &QLineEdit::textEdited, &shown,
+                        [&shown, id](const QString& typed) { shown.Type(id, ProgramText(typed)); });
                 widget = edit;
             }
             break;

@@ -80,10 +80,18 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* countRead, void*)
     if (countRead != nullptr) *countRead = 0;
     if (auto* port = HandleAs<SerialPortObject>(handle)) {
         DWORD got = 0;
-        bool ok = buffer != nullptr && port->source->Read(static_cast<BYTE*>(buffer), count, &got);
+        bool ok = false;
+        auto read = [&] {
+            ok = buffer != nullptr && port->source->Read(static_cast<BYTE*>(buffer), count, &got);
+        };
+        auto* frontEnd = platform::InstalledFrontEnd();
+        if (frontEnd != nullptr) {
+            frontEnd->WhileReading(read);
+        } else {
+            read();
+        }
         if (countRead != nullptr) *countRead = ok ? got : 0;
-        if (auto* frontEnd = platform::InstalledFrontEnd())
-            frontEnd->SerialRead(port->name, ok, got);
+        if (frontEnd != nullptr) frontEnd->SerialRead(port->name, ok, got);
         return ok ? TRUE : FALSE;
     }
     auto* file = HandleAs<FileObject>(handle);
