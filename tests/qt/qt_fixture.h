@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -16,7 +17,9 @@
 #include "platform/drawing/drawing.h"
 #include "platform/frontend.h"
 #include "platform/program_entry.h"
+#include "platform/shell/shell.h"
 #include "platform/windows/windowing.h"
+#include "resources/command_ids.h"
 
 namespace qt_testing {
 
@@ -120,6 +123,28 @@ struct RecordingWindow {
                                nullptr, nullptr, nullptr);
     }
 };
+
+// Counts the paints a widget is given.
+class PaintCounter : public QObject {
+  public:
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The edition's menu bar over `window`, as the program creates it; null when that fails.
+inline HWND CreateMenuBar(HWND window) {
+    SHMENUBARINFO info{};
+    info.cbSize = sizeof info;
+    info.hwndParent = window;
+    info.nToolBarId = IDR_MENU;
+    info.hInstRes = &editionResources;
+    return SHCreateMenuBar(&info) ? info.hwndMB : nullptr;
+}
 
 // Dispatches messages until the quit.
 inline int RunLoop() {

@@ -5,7 +5,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -13,8 +12,6 @@
 #include "app/app_state.h"
 #include "gps/nmea_reader.h"
 #include "platform/serial/serial_source.h"
-#include "platform/shell/shell.h"
-#include "resources/command_ids.h"
 #include "tests/qt/qt_fixture.h"
 
 namespace {
@@ -138,12 +135,7 @@ class ReadingWindow : public qt_testing::QtFrontEndTest {
         window = CreateWindowExW(0, u"polling", u"polling", WS_VISIBLE, 0, 0, kWidth, kHeight,
                                  nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(window, nullptr);
-        SHMENUBARINFO info{};
-        info.cbSize = sizeof info;
-        info.hwndParent = window;
-        info.nToolBarId = IDR_MENU;
-        info.hInstRes = &editionResources;
-        ASSERT_TRUE(SHCreateMenuBar(&info));
+        ASSERT_NE(qt_testing::CreateMenuBar(window), nullptr);
     }
     void TearDown() override {
         platform::SetSerialSourceFactory(nullptr);
@@ -161,21 +153,9 @@ class ReadingWindow : public qt_testing::QtFrontEndTest {
     HWND window = nullptr;
 };
 
-// Counts the paints the window is given.
-class PaintCounter : public QObject {
-  public:
-    int paints = 0;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 TEST_F(ReadingWindow, MenusAndRepaintsAnswerDuringAReadAndInputFollowsItInOrder) {
     QWidget* screen = frontEnd->Window();
-    PaintCounter counter;
+    qt_testing::PaintCounter counter;
     screen->installEventFilter(&counter);
     QMenu* setMenu = nullptr;
     int heldRead = -1;  // reads finished before the held one
