@@ -110,9 +110,9 @@ class FrontEnd {
     // A top-level window is to come to the front (SetForegroundWindow, here or in another
     // process), with the modal windows it owns.
     virtual void RaiseWindow(HWND window) { (void)window; }
-    // A read of a serial port: the front end runs `read`, which returns within the source's
-    // bound (about a second). The default runs it at once. A window front end may run it on a
-    // thread of its own and keep its window alive meanwhile (repaints, menus), holding the
+    // A read or purge of a serial port: the front end runs `read`, which returns within the
+    // source's bound (about a second). The default runs it at once. A window front end may run it
+    // on a thread of its own and keep its window alive meanwhile (repaints, menus), holding the
     // person's input back until `read` has returned, so that the program gets it in order.
     virtual void WhileReading(const std::function<void()>& read) { read(); }
     // A read of a serial port or of an invalid handle in the place of one: the poll's trace.

@@ -29,10 +29,11 @@ class SocketSource final : public SerialSource {
             Filter(scratch, static_cast<size_t>(n));  // keeps the line state right
             queued -= static_cast<int>(n);
         }
+        DropRestOfBurst(fd_, rhythm_, [this](BYTE* bytes, size_t count) { Filter(bytes, count); });
     }
 
     bool Read(BYTE* buffer, DWORD size, DWORD* got) override {
-        return ReadBounded(fd_, buffer, size, got,
+        return ReadBounded(fd_, buffer, size, got, rhythm_,
                            [this](BYTE* bytes, size_t count) { return Filter(bytes, count); });
     }
 
@@ -66,18 +67,21 @@ class SocketSource final : public SerialSource {
     bool gpsd_;
     bool lineStart_ = true;
     bool inJson_ = false;
+    LineRhythm rhythm_;
 };
 
 }  // namespace
 
-std::unique_ptr<SerialSource> OpenTcpSource(const std::string& address) {
-    int fd = ConnectTcp(address, nullptr);
+std::unique_ptr<SerialSource> OpenTcpSource(const std::string& address,
+                                            std::chrono::milliseconds bound) {
+    int fd = ConnectTcp(address, nullptr, bound);
     if (fd < 0) return nullptr;
     return std::make_unique<SocketSource>(fd, false);
 }
 
-std::unique_ptr<SerialSource> OpenGpsdSource(const std::string& address) {
-    int fd = ConnectTcp(address, "2947");
+std::unique_ptr<SerialSource> OpenGpsdSource(const std::string& address,
+                                             std::chrono::milliseconds bound) {
+    int fd = ConnectTcp(address, "2947", bound);
     if (fd < 0) return nullptr;
     auto source = std::make_unique<SocketSource>(fd, true);
     DWORD sent = 0;

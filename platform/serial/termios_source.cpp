@@ -49,10 +49,13 @@ class TermiosSource final : public SerialSource {
                tcsetattr(fd_, TCSANOW, &t) == 0;
     }
 
-    void Purge() override { tcflush(fd_, TCIFLUSH); }
+    void Purge() override {
+        tcflush(fd_, TCIFLUSH);
+        DropRestOfBurst(fd_, rhythm_, [](BYTE*, size_t) {});
+    }
 
     bool Read(BYTE* buffer, DWORD size, DWORD* got) override {
-        return ReadBounded(fd_, buffer, size, got);
+        return ReadBounded(fd_, buffer, size, got, rhythm_);
     }
 
     bool Write(const BYTE* buffer, DWORD size, DWORD* written) override {
@@ -62,6 +65,7 @@ class TermiosSource final : public SerialSource {
 
   private:
     int fd_;
+    LineRhythm rhythm_;
 };
 
 }  // namespace
