@@ -5,7 +5,9 @@ the program keeps and the position line it builds from them) and the GPX track p
 sentence stands for (its time and, within the rounding of GPSBabel's minutes, its position).
 """
 
+import os
 import shutil
+import socket
 import subprocess
 import sys
 
@@ -48,6 +50,30 @@ def require_tool(name, package, path=None):
         fail("%s is not installed (Debian package %s; tools/install-deps installs it)"
              % (name, package))
     return found
+
+
+def free_port():
+    """A TCP port on the loopback that nothing listens on now."""
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def run_script(program, script_path, work, drive, env=None):
+    """Runs vela5-script on the script in `work` and `drive(proc)` while it runs (its standard
+    output is a pipe); returns the program's exit code and its standard error."""
+    with open(os.path.join(work, "stderr"), "w+b") as errors:
+        proc = subprocess.Popen([program, script_path], stdout=subprocess.PIPE, stderr=errors,
+                                stdin=subprocess.DEVNULL, cwd=work, env=env)
+        try:
+            drive(proc)
+            code = proc.wait(timeout=30)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+        errors.seek(0)
+        return code, errors.read().decode(errors="replace")
 
 
 def write_gpx(path):

@@ -17,18 +17,12 @@ import sys
 import tempfile
 import time
 
-from gpsbabel_track import fail, require_tool
+from gpsbabel_track import fail, free_port, require_tool
 from ublox_bursts import BAUD
 from ublox_run import Burster, run
 
 DOWN_SECONDS = 2.0
 BACK_WITHIN = 5.0
-
-
-def free_port():
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def start_gpsd(gpsd, port, device, work):

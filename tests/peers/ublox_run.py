@@ -10,11 +10,10 @@ meanwhile, and fixes must come back by themselves, without the port being chosen
 
 import os
 import select
-import subprocess
 import threading
 import time
 
-from gpsbabel_track import DUMP_FIELDS, Transcript, fail
+from gpsbabel_track import DUMP_FIELDS, Transcript, fail, run_script
 from ublox_bursts import BAUD, burst, burst_fix, degrees_minutes
 
 FIRST_POLLS = 30  # about 30 s: each poll waits for the next burst
@@ -116,30 +115,22 @@ def run(program, work, source, com_command, burster, interrupt, later_polls, env
     transcript = Transcript()
     state = {"back": None}
 
-    with open(os.path.join(work, "stderr"), "w+b") as errors:
-        proc = subprocess.Popen([program, script_path], stdout=subprocess.PIPE, stderr=errors,
-                                stdin=subprocess.DEVNULL, cwd=work, env=env)
-        try:
-            out = proc.stdout.fileno()
-            deadline = time.monotonic() + 240
-            while time.monotonic() < deadline:
-                if not select.select([out], [], [], 1.0)[0]:
-                    continue
-                data = os.read(out, 65536)
-                if not data:
-                    break
-                transcript.feed(data)
-                while len(stamps) < len(transcript.dumps):
-                    stamps.append(time.monotonic())
-                    if len(stamps) == FIRST_POLLS and state["back"] is None:
-                        state["back"] = interrupt()
-            code = proc.wait(timeout=30)
-        finally:
-            if proc.poll() is None:
-                proc.kill()
-                proc.wait()
-        errors.seek(0)
-        stderr = errors.read().decode(errors="replace")
+    def drive(proc):
+        out = proc.stdout.fileno()
+        deadline = time.monotonic() + 240
+        while time.monotonic() < deadline:
+            if not select.select([out], [], [], 1.0)[0]:
+                continue
+            data = os.read(out, 65536)
+            if not data:
+                return
+            transcript.feed(data)
+            while len(stamps) < len(transcript.dumps):
+                stamps.append(time.monotonic())
+                if len(stamps) == FIRST_POLLS and state["back"] is None:
+                    state["back"] = interrupt()
+
+    code, stderr = run_script(program, script_path, work, drive, env)
 
     report = "\n--- transcript (end) ---\n%s\n--- stderr ---\n%s" % (
         "\n".join(transcript.lines[-60:]), stderr)
