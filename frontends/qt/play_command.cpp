@@ -8,7 +8,7 @@
 #include "frontends/qt/play_front_end.h"
 #include "frontends/scripting/script_file.h"
 #include "platform/frontend.h"
-#include "platform/program_entry.h"
+#include "app/program_entry.h"
 
 namespace qtfront {
 namespace {

@@ -5,7 +5,7 @@
 #include "frontends/scripting/script_file.h"
 #include "frontends/scripting/script_runner.h"
 #include "platform/frontend.h"
-#include "platform/program_entry.h"
+#include "app/program_entry.h"
 
 int main(int argc, char** argv) {
     std::string program = argc > 0 && argv[0] != nullptr ? argv[0] : "script";
