@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "app/program_entry.h"
 #include "frontends/qt/qt_frontend.h"
 #include "platform/drawing/drawing.h"
 #include "platform/frontend.h"
-#include "platform/program_entry.h"
 #include "platform/shell/shell.h"
 #include "platform/windows/windowing.h"
 #include "resources/command_ids.h"

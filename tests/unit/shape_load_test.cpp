@@ -19,7 +19,7 @@
 #include "map/projection.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "platform/program_entry.h"
+#include "app/program_entry.h"
 #include "platform/text/text_encoding.h"
 #include "shape/map_clear.h"
 #include "shape/shape_file_dialog.h"
