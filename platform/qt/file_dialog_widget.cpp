@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 
 #include "platform/file_dialog.h"
@@ -24,9 +25,15 @@ class ProgramFileDialog : public QFileDialog {
         : QFileDialog(parent), owner_(owner), flags_(flags) {}
 
     void accept() override {
-        QStringList files = selectedFiles();
-        if (files.isEmpty()) return;
-        QFileInfo chosen(files.front());
+        QString name = ChosenName();
+        if (name.isEmpty()) return;
+        QFileInfo chosen(name);
+        // A folder is never the answer: Enter or Open on one goes into it.
+        if (chosen.isDir()) {
+            setDirectory(chosen.absoluteFilePath());
+            if (QLineEdit* edit = NameEdit()) edit->clear();
+            return;
+        }
         if ((flags_ & OFN_PATHMUSTEXIST) != 0 && !chosen.absoluteDir().exists()) {
             Warn(tr("%1\nThe path does not exist.").arg(chosen.absolutePath()));
             return;
@@ -42,11 +49,11 @@ class ProgramFileDialog : public QFileDialog {
                 QMessageBox::Yes | QMessageBox::No, this);
             ask->setAttribute(Qt::WA_DeleteOnClose);
             ask->setWindowModality(Qt::WindowModal);
-            connect(ask, &QMessageBox::accepted, this, [this] { Confirm(); });
+            connect(ask, &QMessageBox::accepted, this, [this, name] { Confirm(name); });
             ask->show();
             return;
         }
-        Confirm();
+        Confirm(name);
     }
 
     void reject() override {
@@ -66,13 +73,26 @@ class ProgramFileDialog : public QFileDialog {
         box->show();
     }
 
-    void Confirm() {
-        QStringList files = selectedFiles();
-        if (files.isEmpty()) return;
-        QString path = QDir::toNativeSeparators(files.front());
-        platform::ConfirmFileDialog(path.toStdU16String());
+    QLineEdit* NameEdit() const { return findChild<QLineEdit*>("fileNameEdit"); }
+
+    // What the person typed, taken from the folder shown, else the entry chosen in the list.
+    QString ChosenName() const {
+        QLineEdit* edit = NameEdit();
+        QString typed = edit != nullptr ? edit->text() : QString();
+        if (typed.isEmpty()) return selectedFiles().value(0);
+        QString name = QDir::cleanPath(directory().absoluteFilePath(typed));
+        if (!defaultSuffix().isEmpty() && QFileInfo(name).suffix().isEmpty() &&
+            !QFileInfo(name).isDir()) {
+            name += "." + defaultSuffix();
+        }
+        return name;
+    }
+
+    void Confirm(const QString& name) {
+        platform::ConfirmFileDialog(QDir::toNativeSeparators(name).toStdU16String());
         owner_.NoteDelivered();
-        QFileDialog::accept();
+        // Closed at once, whatever QFileDialog would still check: the program has its answer.
+        QDialog::accept();
     }
 
     QtFrontEnd& owner_;

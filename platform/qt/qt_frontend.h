@@ -63,17 +63,30 @@ class QtFrontEnd : public platform::FrontEnd {
     void NoteDelivered() { delivered_ = changed_ = true; }
 
   protected:
-    // Closes the windows of modal loops that ended without them.
+    // Closes the windows of modal loops that ended without them, and deletes the windows
+    // closed since the last turn of the loop.
     void CloseEndedModals();
+    // Shows the window of the modal loop just opened (the innermost): windows still shown
+    // for that level or deeper belong to loops that ended, and go first. Returns the parent
+    // the new window takes.
+    QWidget* BeginModal();
+    void AddModal(QWidget* shown);
 
   private:
+    // Closes the windows of modal loops deeper than `depth`.
+    void CloseModalsBelow(int depth);
     // The widget a new modal window belongs to: the innermost one shown, else the window.
     QWidget* ModalParent() const;
 
     std::unique_ptr<ScreenWidget> window_;
     MenuBarWidget* menuBar_ = nullptr;        // owned by window_
     CommandBarWidget* commandBar_ = nullptr;  // owned by window_
-    std::vector<QPointer<QWidget>> modals_;   // one per open modal loop, innermost last
+    // The window of each open modal loop, with the loop's depth, innermost last.
+    struct ShownModal {
+        QPointer<QWidget> widget;
+        int depth;
+    };
+    std::vector<ShownModal> modals_;
     std::map<HWND, QPointer<QDialog>> dialogs_;
     std::map<int, std::unique_ptr<QSocketNotifier>> requestWatches_;
     InputPanel inputPanel_;
