@@ -14,8 +14,8 @@
 #include "bench/bench_front_end.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "platform/program_entry.h"
-#include "platform/text_encoding.h"
+#include "app/program_entry.h"
+#include "platform/text/text_encoding.h"
 #include "shape/shape_set_loader.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "app/app_state.h"
 #include "app/text_file.h"
 #include "logs/autolog_file.h"
-#include "platform/atomic_file.h"
+#include "platform/files/atomic_file.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <QTest>
 
 #include "app/app_state.h"
-#include "platform/dialog_template.h"
-#include "platform/qt/screen_widget.h"
-#include "platform/resources.h"
+#include "frontends/qt/screen_widget.h"
+#include "platform/dialogs/dialog_template.h"
+#include "platform/resources/resources.h"
 #include "resources/vela5/command_ids.h"
 #include "tests/qt/qt_fixture.h"
 

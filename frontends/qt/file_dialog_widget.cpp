@@ -1,0 +1,142 @@
+// The open-file dialog: a non-native QFileDialog with the request's title, filters, flags and
+// name, answered with ConfirmFileDialog or a cancel.
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+
+#include "frontends/qt/modal_widgets.h"
+#include "frontends/qt/qt_frontend.h"
+#include "platform/dialogs/file_dialog.h"
+
+namespace qtfront {
+namespace {
+
+QString FromU16(const std::u16string& text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Checks the flags' conditions before a name is confirmed; a create prompt asks first, in a
+// box of its own that does not block either.
+class ProgramFileDialog : public QFileDialog {
+  public:
+    ProgramFileDialog(QtFrontEnd& owner, QWidget* parent, DWORD flags)
+        : QFileDialog(parent), owner_(owner), flags_(flags) {}
+
+    void accept() override {
+        QString name = ChosenName();
+        if (name.isEmpty()) return;
+        QFileInfo chosen(name);
+        // A folder is never the answer: Enter or Open on one goes into it.
+        if (chosen.isDir()) {
+            setDirectory(chosen.absoluteFilePath());
+            if (QLineEdit* edit = NameEdit()) edit->clear();
+            return;
+        }
+        if ((flags_ & OFN_PATHMUSTEXIST) != 0 && !chosen.absoluteDir().exists()) {
+            Warn(tr("%1\nThe path does not exist.").arg(chosen.absolutePath()));
+            return;
+        }
+        if ((flags_ & OFN_FILEMUSTEXIST) != 0 && !chosen.exists()) {
+            Warn(tr("%1\nThe file does not exist.").arg(chosen.fileName()));
+            return;
+        }
+        if ((flags_ & OFN_CREATEPROMPT) != 0 && !chosen.exists()) {
+            auto* ask = new QMessageBox(
+                QMessageBox::Question, windowTitle(),
+                tr("%1\nThis file does not exist.\nCreate the file?").arg(chosen.fileName()),
+                QMessageBox::Yes | QMessageBox::No, this);
+            ask->setAttribute(Qt::WA_DeleteOnClose);
+            ask->setWindowModality(Qt::WindowModal);
+            connect(ask, &QMessageBox::accepted, this, [this, name] { Confirm(name); });
+            ask->show();
+            return;
+        }
+        Confirm(name);
+    }
+
+    void reject() override {
+        if (!property(kClosedByProgram).toBool()) {
+            platform::CloseModal(IDCANCEL);
+            owner_.NoteDelivered();
+        }
+        QFileDialog::reject();
+    }
+
+  private:
+    void Warn(const QString& text) {
+        auto* box =
+            new QMessageBox(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::WindowModal);
+        box->show();
+    }
+
+    QLineEdit* NameEdit() const { return findChild<QLineEdit*>("fileNameEdit"); }
+
+    // What the person typed, taken from the folder shown, else the entry chosen in the list.
+    QString ChosenName() const {
+        QLineEdit* edit = NameEdit();
+        QString typed = edit != nullptr ? edit->text() : QString();
+        if (typed.isEmpty()) return selectedFiles().value(0);
+        QString name = QDir::cleanPath(directory().absoluteFilePath(typed));
+        if (!defaultSuffix().isEmpty() && QFileInfo(name).suffix().isEmpty() &&
+            !QFileInfo(name).isDir()) {
+            name += "." + defaultSuffix();
+        }
+        return name;
+    }
+
+    void Confirm(const QString& name) {
+        platform::ConfirmFileDialog(QDir::toNativeSeparators(name).toStdU16String());
+        owner_.NoteDelivered();
+        // Closed at once, whatever QFileDialog would still check: the program has its answer.
+        QDialog::accept();
+    }
+
+    QtFrontEnd& owner_;
+    DWORD flags_;
+};
+
+}  // namespace
+
+QString QtNameFilter(const platform::FileFilter& filter) {
+    QString label = FromU16(filter.label);
+    // Qt separates patterns by spaces, the program's lists by semicolons.
+    QString patterns = FromU16(filter.pattern).replace(';', ' ').simplified();
+    if (patterns.isEmpty()) patterns = "*";
+    // Labels such as "(*.bmp)" already name their patterns the way Qt reads them.
+    if (label.endsWith("(" + patterns + ")")) return label;
+    return label.isEmpty() ? "(" + patterns + ")" : label + " (" + patterns + ")";
+}
+
+QFileDialog* ShowFileDialog(QtFrontEnd& owner, QWidget* parent,
+                            const platform::FileDialogRequest& request) {
+    auto* dialog = new ProgramFileDialog(owner, parent, request.flags);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode((request.flags & OFN_FILEMUSTEXIST) != 0 ? QFileDialog::ExistingFile
+                                                                 : QFileDialog::AnyFile);
+    dialog->setWindowTitle(FromU16(request.title));
+    QStringList filters;
+    for (const platform::FileFilter& filter : request.filters) filters << QtNameFilter(filter);
+    if (!filters.isEmpty()) dialog->setNameFilters(filters);
+    if (!request.defaultExtension.empty())
+        dialog->setDefaultSuffix(FromU16(request.defaultExtension));
+    // A relative directory or name is taken from the working directory, as files are.
+    QString directory = request.initialDirectory.empty()
+                            ? QDir::currentPath()
+                            : QDir::current().absoluteFilePath(FromU16(request.initialDirectory));
+    dialog->setDirectory(directory);
+    if (!request.name.empty()) {
+        QString name = QDir::fromNativeSeparators(FromU16(request.name));
+        dialog->selectFile(QDir(directory).absoluteFilePath(name));
+    }
+    dialog->show();
+    return dialog;
+}
+
+}  // namespace qtfront
