@@ -1,12 +1,16 @@
 // The open-file dialog: a non-native QFileDialog with the request's title, filters, flags and
 // name, answered with ConfirmFileDialog or a cancel.
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 
 #include "frontends/qt/modal_widgets.h"
+#include "frontends/qt/on_screen.h"
 #include "frontends/qt/qt_frontend.h"
 #include "platform/dialogs/file_dialog.h"
 
@@ -43,14 +47,11 @@ class ProgramFileDialog : public QFileDialog {
             return;
         }
         if ((flags_ & OFN_CREATEPROMPT) != 0 && !chosen.exists()) {
-            auto* ask = new QMessageBox(
-                QMessageBox::Question, windowTitle(),
+            QMessageBox* ask = ShowBox(
+                QMessageBox::Question,
                 tr("%1\nThis file does not exist.\nCreate the file?").arg(chosen.fileName()),
-                QMessageBox::Yes | QMessageBox::No, this);
-            ask->setAttribute(Qt::WA_DeleteOnClose);
-            ask->setWindowModality(Qt::WindowModal);
+                QMessageBox::Yes | QMessageBox::No);
             connect(ask, &QMessageBox::accepted, this, [this, name] { Confirm(name); });
-            ask->show();
             return;
         }
         Confirm(name);
@@ -65,12 +66,20 @@ class ProgramFileDialog : public QFileDialog {
     }
 
   private:
-    void Warn(const QString& text) {
-        auto* box =
-            new QMessageBox(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+    void Warn(const QString& text) { ShowBox(QMessageBox::Warning, text, QMessageBox::Ok); }
+
+    // A box of the dialog's own, over it: the program's loop knows nothing of it.
+    QMessageBox* ShowBox(QMessageBox::Icon icon, const QString& text,
+                         QMessageBox::StandardButtons buttons) {
+        QMessageBox* box = NewMessageBox(owner_, this);
+        box->setIcon(icon);
+        box->setWindowTitle(windowTitle());
+        box->setText(text);
+        box->setStandardButtons(buttons);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::WindowModal);
         box->show();
+        return box;
     }
 
     QLineEdit* NameEdit() const { return findChild<QLineEdit*>("fileNameEdit"); }
@@ -98,6 +107,41 @@ class ProgramFileDialog : public QFileDialog {
     QtFrontEnd& owner_;
     DWORD flags_;
 };
+
+// A handheld's file dialog, for a small screen: the folder's files as a list, the name and
+// type fields, the buttons in a row below them; no side bar and no view switches.
+void MakeCompact(QFileDialog& dialog) {
+    dialog.setViewMode(QFileDialog::List);
+    for (const char* name : {"sidebar", "lookInLabel", "listModeButton", "detailModeButton"}) {
+        if (auto* widget = dialog.findChild<QWidget*>(name)) widget->hide();
+    }
+    for (auto* combo : dialog.findChildren<QComboBox*>()) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(8);
+    }
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    auto* buttons = dialog.findChild<QDialogButtonBox*>("buttonBox");
+    if (grid == nullptr) return;
+    // The folder's row, without its label, takes the whole width.
+    auto* folder = dialog.findChild<QWidget*>("lookInCombo");
+    for (int i = 0; folder != nullptr && i < grid->count(); ++i) {
+        QLayout* row = grid->itemAt(i)->layout();
+        if (row == nullptr || row->indexOf(folder) < 0) continue;
+        int at = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(i, &at, &column, &rows, &columns);
+        grid->takeAt(i);
+        grid->addLayout(row, at, 0, 1, grid->columnCount());
+        break;
+    }
+    if (buttons != nullptr) {
+        grid->removeWidget(buttons);
+        buttons->setOrientation(Qt::Horizontal);
+        grid->addWidget(buttons, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    // What still asks for more room is squeezed: the dialog never leaves the screen.
+    if (dialog.layout() != nullptr) dialog.layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    dialog.setMinimumSize(0, 0);
+}
 
 }  // namespace
 
@@ -135,7 +179,19 @@ QFileDialog* ShowFileDialog(QtFrontEnd& owner, QWidget* parent,
         QString name = QDir::fromNativeSeparators(FromU16(request.name));
         dialog->selectFile(QDir(directory).absoluteFilePath(name));
     }
+    // On a small screen the dialog takes all of it, as a handheld's does; elsewhere it keeps
+    // to the program's screen.
+    QRect area = owner.ScreenArea();
+    bool small = IsSmallScreen(area);
+    if (small) MakeCompact(*dialog);
+    dialog->resize(small ? area.size() : dialog->sizeHint().boundedTo(area.size()));
     dialog->show();
+    // Its frame is known now where the system tells it before the window appears.
+    if (small) {
+        Fill(*dialog, area);
+    } else {
+        CentreInside(*dialog, area);
+    }
     return dialog;
 }
 

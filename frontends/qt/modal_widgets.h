@@ -30,6 +30,8 @@ struct BoxButton {
 };
 std::vector<BoxButton> BoxButtonsOf(UINT type);
 
+// A message box that keeps to the program's screen (QMessageBox fits itself to the display).
+QMessageBox* NewMessageBox(QtFrontEnd& owner, QWidget* parent);
 QMessageBox* ShowMessageBox(QtFrontEnd& owner, QWidget* parent, std::u16string_view text,
                             std::u16string_view caption, UINT type);
 

@@ -61,6 +61,15 @@ void QtFrontEnd::Start() {
 QWidget* QtFrontEnd::Window() const {
     return window_.get();
 }
+QRect QtFrontEnd::ScreenArea() const {
+    // A full-screen window may be larger than the program's screen, which it shows at its
+    // top-left corner.
+    platform::ScreenImage screen = platform::Screen();
+    return QRect(window_->mapToGlobal(QPoint(0, 0)),
+                 QSize(std::min(screen.width, window_->width()),
+                       std::min(screen.height, window_->height())));
+}
+
 QWidget* QtFrontEnd::MenuBar() const {
     return menuBar_;
 }

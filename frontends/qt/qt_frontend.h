@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <chrono>
 #include <map>
@@ -55,6 +56,8 @@ class QtFrontEnd : public platform::FrontEnd {
 
     // For tests and the executable: the top-level window and the bars over it.
     QWidget* Window() const;
+    // Where the program's screen lies on the display: the windows it opens stay inside.
+    QRect ScreenArea() const;
     QWidget* MenuBar() const;
     QWidget* CommandBar() const;
 

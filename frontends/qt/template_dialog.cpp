@@ -12,6 +12,7 @@
 
 #include "frontends/qt/edition_icon.h"
 #include "frontends/qt/modal_widgets.h"
+#include "frontends/qt/on_screen.h"
 #include "frontends/qt/qt_frontend.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/windowing.h"
@@ -171,6 +172,7 @@ QDialog* ShowTemplateDialog(QtFrontEnd& owner, QWidget* parent, QPoint origin, H
     shown->setFixedSize(size);
     shown->move(origin + QPoint(rect.left, rect.top));
     shown->show();
+    KeepInside(*shown, owner.ScreenArea());  // with its frame, known now
     return shown;
 }
 
