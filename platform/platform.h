@@ -1,4 +1,7 @@
-// Everything the program calls of its device services.
+// Everything the program calls of its device services: the public header of each service
+// folder. The program includes this one header; front ends reach the platform through
+// platform/frontend.h. What a service keeps inside (its state, its helpers) stays in its folder
+// and in the headers marked "Internal to platform/".
 #pragma once
 
 #include "platform/dialogs/dialogs.h"
@@ -6,6 +9,7 @@
 #include "platform/dialogs/message_box.h"
 #include "platform/drawing/drawing.h"
 #include "platform/drawing/shape_drawing.h"
+#include "platform/files/atomic_file.h"
 #include "platform/files/files.h"
 #include "platform/images/image_files.h"
 #include "platform/resources/resources.h"
