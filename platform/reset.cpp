@@ -14,7 +14,7 @@ namespace platform {
 
 void ResetPlatform() {
     Handles().clear();  // closes files and ports first, while their sources still exist
-    for (const auto& window : Windows().windows) WithdrawWindow(window.get());
+    for (const WindowRecord* window : Windows().live) WithdrawWindow(window->handle);
     SetFrontEnd(nullptr);
     Windows() = {};
     Messages() = {};

@@ -155,6 +155,14 @@ QString QtNameFilter(const platform::FileFilter& filter) {
     return label.isEmpty() ? "(" + patterns + ")" : label + " (" + patterns + ")";
 }
 
+void PlaceFileDialog(QFileDialog& dialog, const QRect& area) {
+    if (IsSmallScreen(area)) {
+        Fill(dialog, area);
+    } else {
+        KeepInside(dialog, area);
+    }
+}
+
 QFileDialog* ShowFileDialog(QtFrontEnd& owner, QWidget* parent,
                             const platform::FileDialogRequest& request) {
     auto* dialog = new ProgramFileDialog(owner, parent, request.flags);
@@ -185,13 +193,10 @@ QFileDialog* ShowFileDialog(QtFrontEnd& owner, QWidget* parent,
     bool small = IsSmallScreen(area);
     if (small) MakeCompact(*dialog);
     dialog->resize(small ? area.size() : dialog->sizeHint().boundedTo(area.size()));
+    if (!small) CentreInside(*dialog, area);
     dialog->show();
     // Its frame is known now where the system tells it before the window appears.
-    if (small) {
-        Fill(*dialog, area);
-    } else {
-        CentreInside(*dialog, area);
-    }
+    PlaceFileDialog(*dialog, area);
     return dialog;
 }
 

@@ -37,6 +37,8 @@ QMessageBox* ShowMessageBox(QtFrontEnd& owner, QWidget* parent, std::u16string_v
 
 // A filter entry as QFileDialog reads it: "label (patterns)".
 QString QtNameFilter(const platform::FileFilter& filter);
+// Fills a small screen's `area` with the dialog, else keeps it inside.
+void PlaceFileDialog(QFileDialog& dialog, const QRect& area);
 QFileDialog* ShowFileDialog(QtFrontEnd& owner, QWidget* parent,
                             const platform::FileDialogRequest& request);
 

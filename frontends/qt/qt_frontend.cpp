@@ -14,6 +14,7 @@
 #include "frontends/qt/edition_icon.h"
 #include "frontends/qt/menu_bar_widget.h"
 #include "frontends/qt/modal_widgets.h"
+#include "frontends/qt/on_screen.h"
 #include "frontends/qt/screen_widget.h"
 
 namespace qtfront {
@@ -68,6 +69,18 @@ QRect QtFrontEnd::ScreenArea() const {
     return QRect(window_->mapToGlobal(QPoint(0, 0)),
                  QSize(std::min(screen.width, window_->width()),
                        std::min(screen.height, window_->height())));
+}
+
+void QtFrontEnd::KeepModalsOnScreen() {
+    QRect area = ScreenArea();
+    for (const ShownModal& shown : modals_) {
+        if (shown.widget == nullptr || !shown.widget->isVisible()) continue;
+        if (auto* files = qobject_cast<QFileDialog*>(shown.widget.data())) {
+            PlaceFileDialog(*files, area);
+        } else {
+            KeepInside(*shown.widget, area);
+        }
+    }
 }
 
 QWidget* QtFrontEnd::MenuBar() const {

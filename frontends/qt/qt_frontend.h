@@ -63,6 +63,8 @@ class QtFrontEnd : public platform::FrontEnd {
     QWidget* Window() const;
     // Where the program's screen lies on the display: the windows it opens stay inside.
     QRect ScreenArea() const;
+    // The window moved or took another size (full screen, say): the modal windows follow.
+    void KeepModalsOnScreen();
     QWidget* MenuBar() const;
     QWidget* CommandBar() const;
 

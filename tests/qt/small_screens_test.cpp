@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include "app/app_state.h"
@@ -87,7 +88,11 @@ TEST_F(SmallScreens, EveryWindowOpensInsideTheScreen) {
             return nullptr;
         };
         Steps person({
-            {"the warning", [] { return VisibleWindow<QMessageBox>() != nullptr; },
+            {"the warning in the full-screen window",
+             [window] {
+                 return VisibleWindow<QMessageBox>() != nullptr && window->isFullScreen() &&
+                        window->geometry() == window->screen()->geometry();
+             },
              [&] {
                  place();
                  ExpectInside(VisibleWindow<QMessageBox>(), area, "the warning");
