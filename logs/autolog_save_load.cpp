@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "app/app_state.h"
-#include "app/text_file.h"
 #include "logs/autolog_file.h"
 #include "platform/atomic_file.h"
 
@@ -31,9 +30,10 @@ BOOL SaveAutolog(HWND owner, LPCWSTR path) {
 }
 
 BOOL LoadAutolog(HWND owner, LPCWSTR path) {
-    char* text = ReadTextFile(path);
+    DWORD size = 0;
+    BYTE* text = ReadFileWhole(path, kMostAutologFileBytes, &size);
     if (text == nullptr) return Fail(owner, u"can't read autolog file");
-    const BOOL read = ReadAutologFile(owner, text);
+    const BOOL read = ReadAutologFile(owner, reinterpret_cast<const char*>(text));
     std::free(text);
     return read ? TRUE : Fail(owner, u"can't read autolog file");
 }

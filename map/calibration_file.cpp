@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "app/number_text.h"
-#include "app/text_file.h"
 
 int32_t ParseCalibrationText(const char* text, MapCalibration& calibration) {
     struct Slot {
@@ -31,9 +30,11 @@ int32_t ParseCalibrationText(const char* text, MapCalibration& calibration) {
 }
 
 BOOL LoadCalibration(LPCWSTR path) {
-    char* text = ReadTextFile(path);
+    DWORD size = 0;
+    BYTE* text = ReadFileWhole(path, kMostCalibrationBytes, &size);
     if (text == nullptr) return FALSE;
-    int32_t stored = ParseCalibrationText(text, appState.calibration);
+    int32_t stored =
+        ParseCalibrationText(reinterpret_cast<const char*>(text), appState.calibration);
     std::free(text);
     return stored == kCalibrationFieldCount ? TRUE : FALSE;
 }

@@ -9,6 +9,10 @@
 #include "platform/platform.h"
 
 constexpr int32_t kCalibrationFieldCount = 8;
+// Eight fields of at most 19 characters with their commas take 160 bytes; the rest leaves room
+// for runs of commas, line breaks and a remark after the last field. A larger file is no
+// calibration and is refused from its size.
+constexpr DWORD kMostCalibrationBytes = 4096;
 
 // Reads the fields of `text` (ended by its first NUL) into `calibration`, each stored as soon
 // as it is converted, and returns how many were stored. Commas separate fields; a run of
@@ -19,6 +23,6 @@ constexpr int32_t kCalibrationFieldCount = 8;
 int32_t ParseCalibrationText(const char* text, MapCalibration& calibration);
 
 // Reads the whole file at `path` into appState.calibration. Fails when the file cannot be
-// read or holds fewer than eight fields; the fields before the first missing one are then
-// already replaced. Shows nothing.
+// read, is larger than kMostCalibrationBytes or holds fewer than eight fields; the fields before
+// the first missing one are then already replaced. Shows nothing.
 BOOL LoadCalibration(LPCWSTR path);

@@ -29,6 +29,10 @@ int64_t LiveBitmapBytes() {
 
 namespace platform {
 
+bool BitmapMemoryHolds(int64_t bytes) {
+    return bytes >= 0 && bytes <= kBitmapMemory && LiveBitmapBytes() + bytes <= kBitmapMemory;
+}
+
 BitmapObject* LiveBitmap(HGDIOBJ object) {
     PlatformState& s = State();
     if (object == &s.stockBitmap) return &s.stockBitmap;
@@ -62,8 +66,9 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
     if (width <= 0 || height <= 0 || planes != 1) return nullptr;
     if (bitsPerPixel != 8 && bitsPerPixel != 32) return nullptr;
     const int64_t count = int64_t{width} * height;  // below 2^62
-    if (count > kBitmapMemory) return nullptr;
-    if (LiveBitmapBytes() + count * (bitsPerPixel / 8) > kBitmapMemory) return nullptr;
+    if (count > kBitmapMemory || !platform::BitmapMemoryHolds(count * (bitsPerPixel / 8))) {
+        return nullptr;
+    }
     const auto w = static_cast<size_t>(width);
     std::unique_ptr<BitmapObject> bitmap;
     try {

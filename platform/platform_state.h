@@ -175,6 +175,9 @@ void PrepareScreen();
 DrawingContext* LiveDc(HDC dc);
 // A live bitmap (the stock one included), or null.
 BitmapObject* LiveBitmap(HGDIOBJ object);
+// Whether `bytes` more of pixels fit in the memory that all live bitmaps share (512 MiB): a
+// new bitmap, or an image being decoded into one, counts against it.
+bool BitmapMemoryHolds(int64_t bytes);
 // A live pen (the stock one included), or null.
 PenObject* LivePen(HGDIOBJ object);
 // Deletes a pen; false when it is held by a context. The stock pen is kept.
