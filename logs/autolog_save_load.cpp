@@ -4,7 +4,7 @@
 
 #include "app/app_state.h"
 #include "logs/autolog_file.h"
-#include "platform/atomic_file.h"
+#include "platform/files/atomic_file.h"
 
 namespace {
 

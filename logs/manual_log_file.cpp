@@ -5,7 +5,7 @@
 
 #include "app/app_state.h"
 #include "logs/manual_log_text.h"
-#include "platform/atomic_file.h"
+#include "platform/files/atomic_file.h"
 
 static_assert(sizeof AppState::manualLogText / sizeof(WCHAR) == kManualLogCapacity);
 

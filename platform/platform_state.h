@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dialogs.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/drawing/palette.h"
 #include "platform/frontend.h"
-#include "platform/palette.h"
 #include "platform/win_types.h"
-#include "platform/windowing.h"
+#include "platform/windows/windowing.h"
 
 namespace platform {
 struct ModalRecord;

@@ -1,7 +1,7 @@
 #include "platform/frontend.h"
 #include "platform/platform_state.h"
 #include "platform/serial/serial_source.h"
-#include "platform/shared_windows.h"
+#include "platform/shell/shared_windows.h"
 
 namespace platform {
 

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/image_framing.h"
+#include "platform/images/image_framing.h"
 #include "platform/platform.h"
 #include "platform/platform_state.h"
-#include "platform/text_encoding.h"
+#include "platform/text/text_encoding.h"
 #include "tests/unit/fake_frontend.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "platform/platform.h"
 #include "platform/platform_state.h"
 #include "platform/program_entry.h"
-#include "platform/text_encoding.h"
+#include "platform/text/text_encoding.h"
 #include "shape/map_clear.h"
 #include "shape/shape_file_dialog.h"
 #include "shape/shape_set_loader.h"

@@ -1,0 +1,184 @@
+// Files are POSIX files; handles are kept in the platform's table so a stale or foreign handle
+// is refused instead of touching memory.
+#include "platform/files/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/files/handles.h"
+#include "platform/text/text_encoding.h"
+
+namespace {
+
+// Opens without waiting and keeps only a regular file: a FIFO opened for reading waits for a
+// writer and a device may wait for its line, and neither is a file the program reads or
+// writes. O_NOCTTY keeps a terminal from becoming the program's own.
+int OpenRegularFile(const std::string& path, int flags) {
+    int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    struct stat info {};
+    const int status = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fcntl(fd, F_GETFL) : -1;
+    // Reads and writes of the regular file then wait for the disk as they always do.
+    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Reads until `count` bytes or the end of the file; the count read, or -1 on an error.
+int64_t ReadUpTo(int fd, char* bytes, size_t count) {
+    size_t total = 0;
+    while (total < count) {
+        ssize_t n = read(fd, bytes + total, count - total);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        total += static_cast<size_t>(n);
+    }
+    return static_cast<int64_t>(total);
+}
+
+}  // namespace
+
+namespace platform {
+
+FileObject::~FileObject() {
+    if (fd >= 0) close(fd);
+}
+
+HANDLE AddHandle(std::unique_ptr<KernelObject> object) {
+    HANDLE handle = object.get();
+    State().handles.emplace(handle, std::move(object));
+    return handle;
+}
+
+}  // namespace platform
+
+using platform::FileObject;
+using platform::HandleAs;
+using platform::SerialPortObject;
+
+HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD, void*, DWORD creation, DWORD, HANDLE) {
+    if (name == nullptr || name[0] == 0) return INVALID_HANDLE_VALUE;
+    if (int port = platform::SerialPortNumber(name); port != 0) {
+        return platform::OpenSerialPort(port);
+    }
+
+    int flags = 0;
+    bool reading = (access & GENERIC_READ) != 0;
+    bool writing = (access & GENERIC_WRITE) != 0;
+    flags |= reading && writing ? O_RDWR : writing ? O_WRONLY : O_RDONLY;
+    switch (creation) {
+        case CREATE_NEW:
+            flags |= O_CREAT | O_EXCL;
+            break;
+        case CREATE_ALWAYS:
+            flags |= O_CREAT | O_TRUNC;
+            break;
+        case OPEN_EXISTING:
+            break;
+        case OPEN_ALWAYS:
+            flags |= O_CREAT;
+            break;
+        case TRUNCATE_EXISTING:
+            flags |= O_TRUNC;
+            break;
+        default:
+            return INVALID_HANDLE_VALUE;
+    }
+    int fd = OpenRegularFile(platform::ToUtf8(name), flags);
+    if (fd < 0) return INVALID_HANDLE_VALUE;
+    auto file = std::make_unique<FileObject>();
+    file->fd = fd;
+    return platform::AddHandle(std::move(file));
+}
+
+BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* countRead, void*) {
+    if (countRead != nullptr) *countRead = 0;
+    if (auto* port = HandleAs<SerialPortObject>(handle)) {
+        DWORD got = 0;
+        bool ok = buffer != nullptr && port->source->Read(static_cast<BYTE*>(buffer), count, &got);
+        if (countRead != nullptr) *countRead = ok ? got : 0;
+        if (auto* frontEnd = platform::State().frontEnd) frontEnd->SerialRead(port->name, ok, got);
+        return ok ? TRUE : FALSE;
+    }
+    auto* file = HandleAs<FileObject>(handle);
+    if (file == nullptr) {
+        // The poll reads a port handle that may hold no port: that read fails, traced as such.
+        if (auto* frontEnd = platform::State().frontEnd) frontEnd->SerialRead("none", false, 0);
+        return FALSE;
+    }
+    if (buffer == nullptr) return FALSE;
+    const int64_t total = ReadUpTo(file->fd, static_cast<char*>(buffer), count);
+    if (total < 0) return FALSE;
+    if (countRead != nullptr) *countRead = static_cast<DWORD>(total);
+    return TRUE;
+}
+
+BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* countWritten, void*) {
+    if (countWritten != nullptr) *countWritten = 0;
+    if (buffer == nullptr && count > 0) return FALSE;
+    if (auto* port = HandleAs<SerialPortObject>(handle)) {
+        DWORD written = 0;
+        bool ok = port->source->Write(static_cast<const BYTE*>(buffer), count, &written);
+        if (countWritten != nullptr) *countWritten = written;
+        return ok ? TRUE : FALSE;
+    }
+    auto* file = HandleAs<FileObject>(handle);
+    if (file == nullptr) return FALSE;
+    DWORD total = 0;
+    const auto* bytes = static_cast<const char*>(buffer);
+    while (total < count) {
+        ssize_t n = write(file->fd, bytes + total, count - total);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return FALSE;
+        total += static_cast<DWORD>(n);
+    }
+    if (countWritten != nullptr) *countWritten = total;
+    return TRUE;
+}
+
+BOOL CloseHandle(HANDLE handle) {
+    return platform::State().handles.erase(handle) > 0 ? TRUE : FALSE;
+}
+
+DWORD GetFileSize(HANDLE handle, DWORD* sizeHigh) {
+    auto* file = HandleAs<FileObject>(handle);
+    struct stat info {};
+    if (file == nullptr || fstat(file->fd, &info) != 0) return INVALID_FILE_SIZE;
+    auto size = static_cast<uint64_t>(info.st_size);
+    if (sizeHigh != nullptr) *sizeHigh = static_cast<DWORD>(size >> 32);
+    return static_cast<DWORD>(size & 0xFFFFFFFFu);
+}
+
+BYTE* ReadFileWhole(LPCWSTR path, DWORD mostBytes, DWORD* size) {
+    *size = 0;
+    // A port name is never a file to read whole.
+    if (path == nullptr || path[0] == 0 || platform::SerialPortNumber(path) != 0) return nullptr;
+    const int fd = OpenRegularFile(platform::ToUtf8(path), O_RDONLY);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    BYTE* bytes = nullptr;
+    // The room for the zero byte must fit a size_t as well, on a 32-bit target too.
+    if (fstat(fd, &info) == 0 && static_cast<uint64_t>(info.st_size) <= mostBytes &&
+        static_cast<uint64_t>(info.st_size) < SIZE_MAX) {
+        const auto length = static_cast<size_t>(info.st_size);
+        bytes = static_cast<BYTE*>(std::calloc(length + 1, 1));
+        const int64_t got =
+            bytes != nullptr ? ReadUpTo(fd, reinterpret_cast<char*>(bytes), length) : -1;
+        if (got < 0) {
+            std::free(bytes);
+            bytes = nullptr;
+        } else {
+            *size = static_cast<DWORD>(got);  // a file that shrank meanwhile: what was there
+        }
+    }
+    close(fd);
+    return bytes;
+}
