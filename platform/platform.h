@@ -11,5 +11,6 @@
 #include "platform/resources/resources.h"
 #include "platform/serial/serial.h"
 #include "platform/shell/shell.h"
+#include "platform/text/text_encoding.h"
 #include "platform/win_types.h"
 #include "platform/windows/windowing.h"

@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/drawing/drawing_objects.h"
 #include "platform/files/files.h"
 #include "platform/images/image_framing.h"
-#include "platform/platform_state.h"
 
 namespace {
 
@@ -149,7 +149,7 @@ HBITMAP LoadImageBitmap(LPCWSTR path, bool bmpOnly) {
         auto bitmap =
             std::make_unique<BitmapObject>(size.width(), size.height(), std::move(pixels));
         HBITMAP handle = bitmap.get();
-        platform::State().bitmaps.emplace(handle, std::move(bitmap));
+        platform::Drawing().bitmaps.emplace(handle, std::move(bitmap));
         return handle;
     } catch (const std::bad_alloc&) {
         return nullptr;  // an image within the caps that this machine still cannot hold
