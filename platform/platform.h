@@ -1,4 +1,7 @@
-// Everything the program calls of its device services.
+// Everything the program calls of its device services: the public header of each service
+// folder. The program includes this one header; front ends reach the platform through
+// platform/frontend.h. What a service keeps inside (its state, its helpers) stays in its folder
+// and in the headers marked "Internal to platform/".
 #pragma once
 
 #include "platform/dialogs/dialogs.h"
