@@ -5,9 +5,12 @@ image whose header claims more pixels than the bitmap memory holds, a BMP stored
 saves onto a link, onto a name of 255 bytes and into a folder the user may not write.
 
 Each script runs in a scratch folder; a run that hangs (a FIFO waited on) fails at its timeout.
+Run as root (as CI does), the save into a read-only folder goes without the capabilities that
+let root pass permission checks, so root meets the folder's bits as any owner does.
 
 Usage: test_user_files.py VELA5_SCRIPT ROVINA2_SCRIPT SOURCE_DIR
 """
+import ctypes
 import os
 import shutil
 import struct
@@ -21,7 +24,19 @@ DATA = os.path.join(SOURCE_DIR, "tests", "scenarios", "data")
 EDITIONS = {"vela5": VELA5, "rovina2": ROVINA2}
 # The manual log's buttons differ between the editions.
 BUTTONS = {"vela5": {"READ": "1006", "SAVE": "1005"}, "rovina2": {"READ": "1008", "SAVE": "1007"}}
-NOBODY = 65534
+# Root passes every permission check through these capabilities; without them it meets the
+# folder's bits as its owner does. Dropped from the bounding set, they are gone after exec.
+PR_CAPBSET_DROP = 24
+CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER = 1, 2, 3
+
+
+def as_plain_user():
+    """Run a program with no power over permissions: root keeps its id (so the program and its
+    libraries stay where it can reach them) but loses the capabilities that bypass them."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    for capability in (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER):
+        if libc.prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0:
+            raise OSError(ctypes.get_errno(), "prctl")
 
 # A fix inside small_map.bmp, so that the manual log may open.
 GO = """port 1 bytes "$GPGGA,120000.000,1301.8000,N,08004.2000,E,1,08,1.0,10.0,M,,,,0000*31\\r\\n" repeat
@@ -89,7 +104,6 @@ def rgb_bmp(width, height, top_down):
 class UserFiles(unittest.TestCase):
     def setUp(self):
         self.scratch = tempfile.mkdtemp(prefix="user-files-")
-        os.chmod(self.scratch, 0o755)  # an unprivileged run must reach its script
         for name in ("small_map.bmp", "small_map.ndx", "roads.shp", "roads.shx", "roads.dbf"):
             shutil.copy(os.path.join(DATA, name), self.scratch)
 
@@ -106,16 +120,11 @@ class UserFiles(unittest.TestCase):
         with open(self.path(name), "wb") as out:
             out.write(data)
 
-    def run_script(self, edition, text, as_nobody=False, **words):
+    def run_script(self, edition, text, plain_user=False, **words):
         for key, value in {**BUTTONS[edition], **words}.items():
             text = text.replace("{" + key + "}", value)
         self.write("test.script", text.encode())
-        os.chmod(self.path("test.script"), 0o644)
-        drop = None
-        if as_nobody and os.geteuid() == 0:
-            def drop():
-                os.setgid(NOBODY)
-                os.setuid(NOBODY)
+        drop = as_plain_user if plain_user and os.geteuid() == 0 else None
         try:
             run = subprocess.run([EDITIONS[edition], "test.script"], cwd=self.scratch,
                                  capture_output=True, text=True, timeout=30, preexec_fn=drop)
@@ -252,6 +261,7 @@ dialog press ok
             os.unlink(self.path("notes/new.txt"))
 
         # The user may write the file but not its folder: refused, and the file keeps its text.
+        # The folder is the user's own, read-only.
         os.mkdir(self.path("locked"))
         self.write("locked/notes.txt", b"the old notes")
         os.chmod(self.path("locked/notes.txt"), 0o666)
@@ -265,7 +275,7 @@ dialog press ok
 """
         for edition in EDITIONS:
             with self.subTest(edition=edition, name="locked"):
-                self.run_script(edition, refused, as_nobody=True)
+                self.run_script(edition, refused, plain_user=True)
                 with open(self.path("locked/notes.txt"), "rb") as notes:
                     self.assertEqual(notes.read(), b"the old notes")
 
