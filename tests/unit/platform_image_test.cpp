@@ -373,7 +373,7 @@ std::string PatternBmp(bool topDown) {
     put(24, 2);
     put(0, 4);
     put(static_cast<uint32_t>(rows.size()), 4);
-    put(0, 16);
+    for (int field = 0; field < 4; ++field) put(0, 4);  // resolution and palette counts
     return bytes + rows;
 }
 
