@@ -30,8 +30,9 @@ using platform::ImageFormat;
 // cannot overflow.
 constexpr int64_t kMostPixels = int64_t{1} << 28;
 constexpr int64_t kMostSide = int64_t{1} << 24;
-// An uncompressed file of the largest image, with room for its headers.
-constexpr int64_t kMostFileBytes = kMostPixels * 4 + (int64_t{1} << 20);
+// A file is held whole while it is decoded, beside the image: one larger than the whole bitmap
+// memory can never be decoded within it, so it is refused before it is read.
+constexpr int64_t kMostFileBytes = platform::kBitmapMemory;
 // Qt refuses by itself an image whose size at 32 bits a pixel passes its allocation limit,
 // 128 MB by default, which would turn away maps the caps above accept: given the same budget.
 constexpr int kReaderLimitMegabytes = static_cast<int>(kMostPixels * 4 >> 20);
