@@ -167,25 +167,21 @@ DWORD GetFileSize(HANDLE handle, DWORD* sizeHigh) {
 BYTE* ReadFileWhole(LPCWSTR path, DWORD mostBytes, DWORD* size) {
     *size = 0;
     // A port name is never a file to read whole.
-    if (path == nullptr || path[0] == 0 || platform::SerialPortNumber(path) != 0) return nullptr;
-    const int fd = OpenRegularFile(platform::ToUtf8(path), O_RDONLY);
-    if (fd < 0) return nullptr;
-    struct stat info {};
-    BYTE* bytes = nullptr;
-    // The room for the zero byte must fit a size_t as well, on a 32-bit target too.
-    if (fstat(fd, &info) == 0 && static_cast<uint64_t>(info.st_size) <= mostBytes &&
-        static_cast<uint64_t>(info.st_size) < SIZE_MAX) {
-        const auto length = static_cast<size_t>(info.st_size);
-        bytes = static_cast<BYTE*>(std::calloc(length + 1, 1));
-        const int64_t got =
-            bytes != nullptr ? ReadUpTo(fd, reinterpret_cast<char*>(bytes), length) : -1;
-        if (got < 0) {
-            std::free(bytes);
-            bytes = nullptr;
-        } else {
-            *size = static_cast<DWORD>(got);  // a file that shrank meanwhile: what was there
-        }
+    if (path == nullptr || platform::SerialPortNumber(path) != 0) return nullptr;
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    DWORD sizeHigh = 0;
+    const DWORD length = GetFileSize(file, &sizeHigh);
+    // Below INVALID_FILE_SIZE, the largest DWORD, the room for the zero byte fits a 32-bit size_t.
+    BYTE* bytes = length != INVALID_FILE_SIZE && sizeHigh == 0 && length <= mostBytes
+                      ? static_cast<BYTE*>(std::calloc(static_cast<size_t>(length) + 1, 1))
+                      : nullptr;
+    // A file that shrank meanwhile gives what was there.
+    if (bytes != nullptr && !ReadFile(file, bytes, length, size, nullptr)) {
+        std::free(bytes);
+        bytes = nullptr;
     }
-    close(fd);
+    CloseHandle(file);
     return bytes;
 }
