@@ -1,6 +1,8 @@
 // Everything the program calls of its device services.
 #pragma once
 
+#include "platform/coordinates/coordinate_systems.h"
+#include "platform/coordinates/geotiff_tags.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/file_dialog.h"
 #include "platform/dialogs/message_box.h"

@@ -129,6 +129,7 @@ struct PlatformState {
 
     int screenWidth = 240;
     int screenHeight = 320;
+    std::u16string commandLine;
     std::vector<uint32_t> screenPixels;
     DrawingContext screenDc;
     bool screenDrawn = false;  // drawn on since the front end last heard of it

@@ -3,7 +3,7 @@
 
 #include "platform/win_types.h"
 
-// A BMP, JPEG, GIF or PNG file, told by its content rather than its name. Null when the file
+// A BMP, JPEG, GIF, PNG or TIFF file (a GeoTIFF among them), told by its content rather than its name. Null when the file
 // cannot be read, is of another format, is cut short or damaged, or is too large to hold.
 // Transparent parts come out white.
 HBITMAP SHLoadImageFile(LPCWSTR path);

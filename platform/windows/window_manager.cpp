@@ -46,6 +46,10 @@ void SetScreenSize(int width, int height) {
     PrepareScreen();
 }
 
+void SetCommandLine(std::u16string_view text) {
+    State().commandLine = std::u16string(text);
+}
+
 ScreenImage Screen() {
     PrepareScreen();
     return {State().screenWidth, State().screenHeight, &State().screenPixels};
@@ -289,6 +293,10 @@ int GetSystemMetrics(int index) {
         default:
             return 0;
     }
+}
+
+LPCWSTR GetCommandLineW() {
+    return State().commandLine.c_str();
 }
 
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
