@@ -1,5 +1,6 @@
 #include "frontends/qt/play_command.h"
 
+#include <QString>
 #include <charconv>
 #include <iostream>
 #include <string>
@@ -32,6 +33,7 @@ int RunPlayCommand(int argc, char** argv) {
     std::string program = argv[0] != nullptr ? argv[0] : "vela5";
     if (size_t slash = program.rfind('/'); slash != std::string::npos) program.erase(0, slash + 1);
     std::string path;
+    std::string startFile;
     int pace = kDefaultPaceMs;
     bool usable = true;
     for (int i = 2; i < argc && usable; ++i) {
@@ -40,14 +42,16 @@ int RunPlayCommand(int argc, char** argv) {
             usable = i + 1 < argc && ParsePace(argv[++i], pace);
         } else if (path.empty() && !argument.empty()) {
             path = argument;
+        } else if (startFile.empty() && !argument.empty()) {
+            startFile = argument;
         } else {
             usable = false;
         }
     }
     if (!usable || path.empty()) {
-        std::cerr << "usage: " << program << " --play SCRIPT [--pace MS]   (- reads the script "
-                  << "from stdin; MS from 0 to " << kMaxPaceMs << ", default " << kDefaultPaceMs
-                  << ")\n";
+        std::cerr << "usage: " << program << " --play SCRIPT [--pace MS] [FILE]   (- reads the "
+                  << "script from stdin; MS from 0 to " << kMaxPaceMs << ", default "
+                  << kDefaultPaceMs << "; FILE is opened at start as by " << program << " FILE)\n";
         return script::kScriptErrorExit;
     }
     script::Script parsed;
@@ -58,6 +62,9 @@ int RunPlayCommand(int argc, char** argv) {
 
     ResetAppState();
     platform::SetScreenSize(parsed.screenWidth, parsed.screenHeight);
+    if (!startFile.empty()) {
+        platform::SetCommandLine(QString::fromLocal8Bit(startFile.c_str()).toStdU16String());
+    }
     script::RunnerOptions options;
     options.programName = program;
     options.scriptName = name;
