@@ -19,6 +19,8 @@ const char* SkipBlanks(const char* at) {
 // One line holding one number: its value, and `at` moved past the line's end.
 bool NumberLine(const char*& at, locale_t cLocale, double* value) {
     const char* start = SkipBlanks(at);
+    // strtod would run over a line break to the next line's number.
+    if (*start == '\n' || *start == 0) return false;
     char* end = nullptr;
     *value = strtod_l(start, &end, cLocale);
     if (end == start || !std::isfinite(*value)) return false;

@@ -154,65 +154,17 @@ bool PngComplete(Bytes b) {
     return false;
 }
 
-// Byte order "II" (little-endian) or "MM", 42, the offset of the first directory: its entries
-// of tag, type, count and value (inline when it fits 4 bytes, else its offset). The first
-// image's strips or tiles must lie in the file: their offsets and byte counts are tags
-// 273/279 or 324/325, each of SHORT (3) or LONG (4) values. BigTIFF is not taken.
+// Byte order "II" (little-endian) or "MM", 42, the offset of the first directory, which must
+// lie whole in the file: its entry count, then 12 bytes an entry. Unlike the other decoders,
+// Qt's TIFF reader (libtiff) refuses strips and tiles cut short by itself. BigTIFF is not
+// taken.
 bool TiffComplete(Bytes b) {
     if (b.size() < 8) return false;
     const bool little = b[0] == 'I';
     auto u16 = [&](size_t at) { return little ? Le16(b, at) : Be16(b, at); };
-    auto u32 = [&](size_t at) { return little ? Le32(b, at) : Be32(b, at); };
     if (u16(2) != 42) return false;
-    const uint64_t directory = u32(4);
-    if (directory + 2 > b.size()) return false;
-    const uint32_t entries = u16(directory);
-    if (directory + 2 + uint64_t{entries} * 12 > b.size()) return false;
-    struct Values {
-        uint32_t type = 0;
-        uint32_t count = 0;
-        uint64_t at = 0;  // where the values are
-    };
-    Values offsets[2];  // strips, tiles
-    Values counts[2];
-    for (uint32_t i = 0; i < entries; ++i) {
-        const size_t entry = directory + 2 + size_t{i} * 12;
-        Values v{u16(entry + 2), u32(entry + 4), entry + 8};
-        const uint64_t bytes = uint64_t{v.count} * (v.type == 3 ? 2 : 4);
-        if (bytes > 4) v.at = u32(entry + 8);
-        switch (u16(entry)) {
-            case 273:
-                offsets[0] = v;
-                break;
-            case 279:
-                counts[0] = v;
-                break;
-            case 324:
-                offsets[1] = v;
-                break;
-            case 325:
-                counts[1] = v;
-                break;
-            default:
-                break;
-        }
-    }
-    const int layout = offsets[0].count > 0 ? 0 : 1;
-    const Values& o = offsets[layout];
-    const Values& n = counts[layout];
-    if (o.count == 0 || o.count != n.count) return false;
-    for (const Values* v : {&o, &n}) {
-        if (v->type != 3 && v->type != 4) return false;
-        // count < 2^32 values of at most 4 bytes: the end stays below 2^35.
-        if (v->at + uint64_t{v->count} * (v->type == 3 ? 2 : 4) > b.size()) return false;
-    }
-    auto value = [&](const Values& v, uint32_t k) -> uint64_t {
-        return v.type == 3 ? u16(v.at + size_t{k} * 2) : u32(v.at + size_t{k} * 4);
-    };
-    for (uint32_t k = 0; k < o.count; ++k) {
-        if (value(o, k) + value(n, k) > b.size()) return false;
-    }
-    return true;
+    const uint64_t directory = little ? Le32(b, 4) : Be32(b, 4);
+    return directory + 2 <= b.size() && directory + 2 + uint64_t{u16(directory)} * 12 <= b.size();
 }
 
 }  // namespace

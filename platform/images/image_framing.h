@@ -16,8 +16,8 @@ ImageFormat SniffImageFormat(std::span<const uint8_t> bytes);
 
 // True when every part the format's structure announces lies within `bytes`: a BMP's pixel
 // rows, a JPEG's segments and scans up to its end marker, a GIF's blocks up to its trailer, a
-// PNG's chunks up to IEND, a TIFF's first directory and the strips or tiles it names. Says nothing
-// about the compressed data inside.
+// PNG's chunks up to IEND, a TIFF's first directory (its reader checks its strips itself).
+// Says nothing about the compressed data inside.
 bool ImageBytesComplete(ImageFormat format, std::span<const uint8_t> bytes);
 
 }  // namespace platform
