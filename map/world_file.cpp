@@ -17,12 +17,12 @@ const char* SkipBlanks(const char* at) {
 }
 
 // One line holding one number: its value, and `at` moved past the line's end.
-bool NumberLine(const char*& at, locale_t cLocale, double* value) {
+bool NumberLine(const char*& at, double* value) {
     const char* start = SkipBlanks(at);
     // strtod would run over a line break to the next line's number.
     if (*start == '\n' || *start == 0) return false;
-    char* end = nullptr;
-    *value = strtod_l(start, &end, cLocale);
+    const char* end = nullptr;
+    *value = RealPrefix(start, &end);
     if (end == start || !std::isfinite(*value)) return false;
     const char* rest = SkipBlanks(end);
     if (*rest != '\n' && *rest != 0) return false;
@@ -34,20 +34,12 @@ bool NumberLine(const char*& at, locale_t cLocale, double* value) {
 
 BOOL ParseWorldFileText(const char* text, WorldFile* world) {
     if (std::strchr(text, ',') != nullptr) return FALSE;
-    locale_t cLocale = NewCLocale();
-    if (cLocale == static_cast<locale_t>(0)) return FALSE;
     WorldFile read{};
     double* readTerms[6] = {&read.a, &read.d, &read.b, &read.e, &read.c, &read.f};
     const char* at = text;
-    bool ok = true;
     for (double* term : readTerms) {
-        if (!NumberLine(at, cLocale, term)) {
-            ok = false;
-            break;
-        }
+        if (!NumberLine(at, term)) return FALSE;
     }
-    freelocale(cLocale);
-    if (!ok) return FALSE;
     for (; *at != 0; ++at) {
         if (!IsBlank(*at) && *at != '\n') return FALSE;
     }

@@ -1,4 +1,7 @@
-// Everything the program calls of its device services.
+// Everything the program calls of its device services: the public header of each service
+// folder. The program includes this one header; front ends reach the platform through
+// platform/frontend.h. What a service keeps inside (its state, its helpers) stays in its folder
+// and in the headers marked "Internal to platform/".
 #pragma once
 
 #include "platform/coordinates/coordinate_systems.h"
@@ -13,5 +16,6 @@
 #include "platform/resources/resources.h"
 #include "platform/serial/serial.h"
 #include "platform/shell/shell.h"
+#include "platform/text/text_encoding.h"
 #include "platform/win_types.h"
 #include "platform/windows/windowing.h"

@@ -7,9 +7,7 @@
 #include <string_view>
 
 #include "frontends/qt/play_front_end.h"
-#include "frontends/scripting/script_file.h"
-#include "platform/frontend.h"
-#include "platform/program_entry.h"
+#include "frontends/scripting/program_under_script.h"
 
 namespace qtfront {
 namespace {
@@ -30,8 +28,7 @@ bool IsPlayCommand(int argc, char** argv) {
 }
 
 int RunPlayCommand(int argc, char** argv) {
-    std::string program = argv[0] != nullptr ? argv[0] : "vela5";
-    if (size_t slash = program.rfind('/'); slash != std::string::npos) program.erase(0, slash + 1);
+    std::string program = script::ProgramName(argv[0], "vela5");
     std::string path;
     std::string startFile;
     int pace = kDefaultPaceMs;
@@ -54,26 +51,10 @@ int RunPlayCommand(int argc, char** argv) {
                   << kDefaultPaceMs << "; FILE is opened at start as by " << program << " FILE)\n";
         return script::kScriptErrorExit;
     }
-    script::Script parsed;
-    std::string name;
-    if (!script::LoadScript(program, path, FormatAppStateField, parsed, name, std::cerr)) {
-        return script::kScriptErrorExit;
-    }
-
-    ResetAppState();
-    platform::SetScreenSize(parsed.screenWidth, parsed.screenHeight);
-    if (!startFile.empty()) {
-        platform::SetCommandLine(QString::fromLocal8Bit(startFile.c_str()).toStdU16String());
-    }
     script::RunnerOptions options;
-    options.programName = program;
-    options.scriptName = name;
-    options.formatField = FormatAppStateField;
     options.pace = std::chrono::milliseconds(pace);
-    PlayFrontEnd frontEnd(std::move(parsed), options);
-    frontEnd.Start();
-    int code = AppMain(&editionResources, SW_SHOW);
-    return frontEnd.Finish(code);
+    platform::SetCommandLine(QString::fromLocal8Bit(startFile.c_str()).toStdU16String());
+    return script::RunProgramUnderScript<PlayFrontEnd>(program, path, options);
 }
 
 }  // namespace qtfront

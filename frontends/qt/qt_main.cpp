@@ -6,7 +6,7 @@
 #include "frontends/qt/play_command.h"
 #include "frontends/qt/qt_frontend.h"
 #include "platform/frontend.h"
-#include "platform/program_entry.h"
+#include "app/program_entry.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);

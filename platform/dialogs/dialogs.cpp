@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/dialogs/modal_loop.h"
-#include "platform/platform_state.h"
+#include "platform/installed_front_end.h"
+#include "platform/windows/modal_loop.h"
+#include "platform/windows/window_table.h"
 
 namespace platform {
 
@@ -21,7 +22,7 @@ int DialogUnitsToPixelsY(int units) {
 }  // namespace platform
 
 using platform::LiveWindow;
-using platform::State;
+using platform::Windows;
 
 namespace {
 
@@ -41,7 +42,7 @@ WindowRecord* OpenDialog(HWND dialog) {
 }
 
 WindowRecord* FindControl(HWND dialog, int id) {
-    for (const auto& record : State().windows) {
+    for (const auto& record : Windows().windows) {
         if (record->parent == dialog && !record->destroyed && record->control != nullptr &&
             record->control->id == id) {
             return record.get();
@@ -101,8 +102,10 @@ LRESULT DialogWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
 
 INT_PTR DialogBoxIndirectParamW(HINSTANCE, LPCDLGTEMPLATEW dialogTemplate, HWND owner,
                                 DLGPROC dialogProc, LPARAM param) {
-    platform::PlatformState& s = State();
-    if (dialogTemplate == nullptr || dialogProc == nullptr || s.frontEnd == nullptr) return -1;
+    if (dialogTemplate == nullptr || dialogProc == nullptr ||
+        platform::InstalledFrontEnd() == nullptr) {
+        return -1;
+    }
     if (owner != nullptr && LiveWindow(owner) == nullptr) return -1;
 
     // The template's position is relative to the owner, which on the device covers the
@@ -123,7 +126,7 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE, LPCDLGTEMPLATEW dialogTemplate, HWND 
     window->rect.bottom += origin.top;
     window->dialogProc = dialogProc;
     HWND dialog = window.get();
-    s.windows.push_back(std::move(window));
+    Windows().windows.push_back(std::move(window));
 
     HWND focus = nullptr;
     for (const DialogControl& entry : dialogTemplate->controls) {
@@ -137,7 +140,7 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE, LPCDLGTEMPLATEW dialogTemplate, HWND 
         control->visible = true;
         control->control = &entry;
         if (focus == nullptr && (entry.style & WS_TABSTOP) != 0) focus = control.get();
-        s.windows.push_back(std::move(control));
+        Windows().windows.push_back(std::move(control));
     }
 
     // Hidden while it initialises: a message box from WM_INITDIALOG comes before the dialog.
@@ -154,7 +157,8 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE, LPCDLGTEMPLATEW dialogTemplate, HWND 
     platform::ModalRecord modal;
     record->dialogModal = &modal;
     int closedWith = platform::RunModal(modal, [&] {
-        if (s.frontEnd != nullptr) s.frontEnd->OpenDialog(dialog, *dialogTemplate);
+        if (platform::FrontEnd* frontEnd = platform::InstalledFrontEnd())
+            frontEnd->OpenDialog(dialog, *dialogTemplate);
     });
 
     record = LiveWindow(dialog);
@@ -163,8 +167,8 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE, LPCDLGTEMPLATEW dialogTemplate, HWND 
     INT_PTR result = record->dialogEnded ? record->dialogResult : closedWith;
     record->dialogEnded = true;
     record->visible = false;
-    if (s.frontEnd != nullptr)
-        s.frontEnd->CloseDialog(dialog, *dialogTemplate, static_cast<int>(result));
+    if (platform::FrontEnd* frontEnd = platform::InstalledFrontEnd())
+        frontEnd->CloseDialog(dialog, *dialogTemplate, static_cast<int>(result));
     DestroyWindow(dialog);
     return result;
 }
@@ -190,7 +194,7 @@ BOOL SetDlgItemTextW(HWND dialog, int control, LPCWSTR text) {
     WindowRecord* item = GetDlgItem(dialog, control);
     if (item == nullptr) return FALSE;
     item->title = text != nullptr ? text : u"";
-    platform::FrontEnd* frontEnd = State().frontEnd;
+    platform::FrontEnd* frontEnd = platform::InstalledFrontEnd();
     if (frontEnd != nullptr && OpenDialog(dialog) != nullptr) {
         frontEnd->DialogTextChanged(dialog, control);
     }

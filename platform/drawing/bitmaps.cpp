@@ -3,11 +3,11 @@
 #include <new>
 
 #include "platform/drawing/drawing.h"
-#include "platform/platform_state.h"
+#include "platform/drawing/drawing_objects.h"
 #include "platform/resources/resources.h"
 #include "platform/windows/windowing.h"
 
-using platform::State;
+using platform::Drawing;
 
 namespace {
 
@@ -18,7 +18,7 @@ constexpr int64_t kBitmapMemory = int64_t{1} << 29;
 
 int64_t LiveBitmapBytes() {
     int64_t bytes = 0;
-    for (const auto& [handle, bitmap] : State().bitmaps) {
+    for (const auto& [handle, bitmap] : Drawing().bitmaps) {
         bytes += static_cast<int64_t>(bitmap->pixels.size()) * 4 +
                  static_cast<int64_t>(bitmap->indexes.size());
     }
@@ -30,7 +30,7 @@ int64_t LiveBitmapBytes() {
 namespace platform {
 
 BitmapObject* LiveBitmap(HGDIOBJ object) {
-    PlatformState& s = State();
+    DrawingObjects& s = Drawing();
     if (object == &s.stockBitmap) return &s.stockBitmap;
     auto it = s.bitmaps.find(object);
     return it == s.bitmaps.end() ? nullptr : it->second.get();
@@ -52,7 +52,7 @@ HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
             resource.width, resource.height,
             std::vector<uint32_t>(resource.pixels.begin(), resource.pixels.end()));
         HBITMAP handle = bitmap.get();
-        State().bitmaps.emplace(handle, std::move(bitmap));
+        Drawing().bitmaps.emplace(handle, std::move(bitmap));
         return handle;
     }
     return nullptr;
@@ -89,7 +89,7 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
         return nullptr;
     }
     HBITMAP handle = bitmap.get();
-    State().bitmaps.emplace(handle, std::move(bitmap));
+    Drawing().bitmaps.emplace(handle, std::move(bitmap));
     return handle;
 }
 
@@ -111,7 +111,7 @@ int GetObjectW(HGDIOBJ object, int size, void* buffer) {
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
-    platform::PlatformState& s = State();
+    platform::DrawingObjects& s = Drawing();
     if (object == &s.stockBitmap || object == &s.whiteBrush) return TRUE;  // stock: kept
     if (platform::LivePen(object) != nullptr) return platform::DeletePen(object) ? TRUE : FALSE;
     auto it = s.bitmaps.find(object);

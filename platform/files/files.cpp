@@ -9,9 +9,15 @@
 #include <cerrno>
 
 #include "platform/files/handles.h"
+#include "platform/installed_front_end.h"
 #include "platform/text/text_encoding.h"
 
 namespace platform {
+
+std::map<void*, std::unique_ptr<KernelObject>>& Handles() {
+    static std::map<void*, std::unique_ptr<KernelObject>> handles;
+    return handles;
+}
 
 FileObject::~FileObject() {
     if (fd >= 0) close(fd);
@@ -19,7 +25,7 @@ FileObject::~FileObject() {
 
 HANDLE AddHandle(std::unique_ptr<KernelObject> object) {
     HANDLE handle = object.get();
-    State().handles.emplace(handle, std::move(object));
+    Handles().emplace(handle, std::move(object));
     return handle;
 }
 
@@ -76,13 +82,14 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* countRead, void*)
         DWORD got = 0;
         bool ok = buffer != nullptr && port->source->Read(static_cast<BYTE*>(buffer), count, &got);
         if (countRead != nullptr) *countRead = ok ? got : 0;
-        if (auto* frontEnd = platform::State().frontEnd) frontEnd->SerialRead(port->name, ok, got);
+        if (auto* frontEnd = platform::InstalledFrontEnd())
+            frontEnd->SerialRead(port->name, ok, got);
         return ok ? TRUE : FALSE;
     }
     auto* file = HandleAs<FileObject>(handle);
     if (file == nullptr) {
         // The poll reads a port handle that may hold no port: that read fails, traced as such.
-        if (auto* frontEnd = platform::State().frontEnd) frontEnd->SerialRead("none", false, 0);
+        if (auto* frontEnd = platform::InstalledFrontEnd()) frontEnd->SerialRead("none", false, 0);
         return FALSE;
     }
     if (buffer == nullptr) return FALSE;
@@ -123,7 +130,7 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* countWritt
 }
 
 BOOL CloseHandle(HANDLE handle) {
-    return platform::State().handles.erase(handle) > 0 ? TRUE : FALSE;
+    return platform::Handles().erase(handle) > 0 ? TRUE : FALSE;
 }
 
 DWORD GetFileSize(HANDLE handle, DWORD* sizeHigh) {

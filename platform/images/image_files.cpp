@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/drawing/drawing_objects.h"
 #include "platform/images/image_framing.h"
-#include "platform/platform_state.h"
 #include "platform/text/text_encoding.h"
 
 namespace {
@@ -144,7 +144,7 @@ HBITMAP LoadImageBitmap(LPCWSTR path, bool bmpOnly) {
         }
         auto bitmap = std::make_unique<BitmapObject>(width, height, std::move(pixels));
         HBITMAP handle = bitmap.get();
-        platform::State().bitmaps.emplace(handle, std::move(bitmap));
+        platform::Drawing().bitmaps.emplace(handle, std::move(bitmap));
         return handle;
     } catch (const std::bad_alloc&) {
         return nullptr;  // an image within the caps that this machine still cannot hold

@@ -1,4 +1,7 @@
-// Map images: an image file decoded into a new 32-bit bitmap (platform/drawing/drawing.h).
+// Images: a map image file decoded into a new 32-bit bitmap (platform/drawing/drawing.h).
+//
+// In this folder: image_files (decoding by QtGui's image readers, no display needed) and
+// image_framing (telling the four formats apart and refusing a cut-off file before decoding).
 #pragma once
 
 #include "platform/win_types.h"

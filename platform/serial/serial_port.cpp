@@ -12,7 +12,7 @@ int SerialPortNumber(std::u16string_view name) {
 
 HANDLE OpenSerialPort(int port) {
     // A port is held by one handle at a time, as on the device.
-    for (const auto& [handle, object] : State().handles) {
+    for (const auto& [handle, object] : Handles()) {
         auto* open = dynamic_cast<SerialPortObject*>(object.get());
         if (open != nullptr && open->port == port) return INVALID_HANDLE_VALUE;
     }

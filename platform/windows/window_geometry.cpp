@@ -1,6 +1,5 @@
 // Window rectangles: where a window is, its client area, its parent, and moving it.
-#include "platform/platform_state.h"
-#include "platform/windows/windowing.h"
+#include "platform/windows/window_table.h"
 
 using platform::LiveWindow;
 

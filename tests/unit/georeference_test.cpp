@@ -17,7 +17,7 @@
 #include "map/projection.h"
 #include "map/world_file.h"
 #include "platform/platform.h"
-#include "platform/program_entry.h"
+#include "app/program_entry.h"
 #include "platform/text/text_encoding.h"
 #include "tests/unit/fake_frontend.h"
 

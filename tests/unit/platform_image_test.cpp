@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/drawing/drawing_objects.h"
 #include "platform/images/image_framing.h"
 #include "platform/platform.h"
-#include "platform/platform_state.h"
 #include "platform/text/text_encoding.h"
 #include "tests/unit/fake_frontend.h"
 
@@ -267,7 +267,7 @@ TEST_F(PlatformImages, CutDamagedMissingAndForeignFilesGiveNoBitmap) {
     }
     EXPECT_EQ(SHLoadImageFile(nullptr), nullptr);
     EXPECT_EQ(SHLoadImageFile(u""), nullptr);
-    EXPECT_TRUE(platform::State().bitmaps.empty());  // nothing left behind by a refusal
+    EXPECT_TRUE(platform::Drawing().bitmaps.empty());  // nothing left behind by a refusal
 }
 
 TEST_F(PlatformImages, ContentDecidesTheFormatAndTheBmpOnlyLoaderTakesBmp) {
@@ -329,7 +329,7 @@ TEST_F(PlatformImages, TiffMapsDecodeToTheirPixelsAndCutOnesAreRefused) {
         EXPECT_EQ(wrong, 0);
         EXPECT_TRUE(DeleteObject(handle));
     }
-    EXPECT_TRUE(platform::State().bitmaps.empty());
+    EXPECT_TRUE(platform::Drawing().bitmaps.empty());
 }
 
 // Palette entry i of RunLengthBmp's files, a colour of its own for each index.

@@ -1,49 +1,18 @@
-// The platform's own state: one record, reset whole by ResetPlatform. Internal to platform/.
+// The objects behind drawing handles: contexts, bitmaps, pens and the stock objects, and the
+// drawing service's scratch. Internal to platform/.
 #pragma once
 
-#include <deque>
 #include <map>
 #include <memory>
-#include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/dialogs/dialogs.h"
+#include "platform/drawing/drawing.h"
 #include "platform/drawing/palette.h"
-#include "platform/frontend.h"
-#include "platform/win_types.h"
-#include "platform/windows/windowing.h"
 
 namespace platform {
-struct ModalRecord;
 struct DefaultFont;
-struct WindowSocket;
 }  // namespace platform
-
-struct WindowRecord {
-    std::u16string className;
-    std::u16string title;
-    WNDPROC proc = nullptr;  // null for the platform's own windows (the menu bar)
-    HWND parent = nullptr;
-    DWORD style = 0;
-    RECT rect{};
-    bool visible = false;
-    bool invalid = false;
-    bool destroyed = false;
-
-    // A dialog: its procedure, and the modal loop it runs (null until it runs).
-    DLGPROC dialogProc = nullptr;
-    platform::ModalRecord* dialogModal = nullptr;
-    bool dialogEnded = false;
-    INT_PTR dialogResult = 0;
-    // A control of a dialog: its entry in the template; `rect` is then relative to the dialog.
-    const DialogControl* control = nullptr;
-
-    // A top-level window shared with other processes: the socket it is reached by. A window
-    // of another process found by FindWindowW has only this, connected to the other end.
-    std::shared_ptr<platform::WindowSocket> socket;
-    bool remote = false;
-};
 
 struct BitmapObject;
 struct PenObject;
@@ -93,10 +62,6 @@ struct PenObject : GdiObject {
 
 namespace platform {
 
-struct KernelObject {
-    virtual ~KernelObject() = default;
-};
-
 // One row of a pen's footprint: the pixels `dy` rows from the centre, `left` to `right`
 // columns from it, both included.
 struct PenRow {
@@ -105,34 +70,7 @@ struct PenRow {
     int32_t right;
 };
 
-struct ModalRecord {
-    bool closed = false;
-    int result = 0;
-    // A file dialog: where ConfirmFileDialog puts the name chosen.
-    std::u16string* fileName = nullptr;
-};
-
-struct PlatformState {
-    FrontEnd* frontEnd = nullptr;
-
-    struct WindowClass {
-        std::u16string name;
-        WNDCLASSW definition;
-    };
-    std::deque<WindowClass> classes;
-    // Windows are never freed before a reset, so a stale handle can be recognised.
-    std::vector<std::unique_ptr<WindowRecord>> windows;
-    std::deque<MSG> queue;
-    bool quitPosted = false;
-    int quitCode = 0;
-    std::vector<ModalRecord*> modals;
-
-    int screenWidth = 240;
-    int screenHeight = 320;
-    std::u16string commandLine;
-    std::vector<uint32_t> screenPixels;
-    DrawingContext screenDc;
-    bool screenDrawn = false;  // drawn on since the front end last heard of it
+struct DrawingObjects {
     GdiObject whiteBrush;
 
     // A new memory context starts with this 1x1 bitmap selected, as on the device.
@@ -156,22 +94,10 @@ struct PlatformState {
     // Loaded at the first text drawn; shared_ptr because the type is private to the text code.
     std::shared_ptr<DefaultFont> defaultFont;
     bool defaultFontTried = false;
-
-    ShellState shell;
-    HWND menuBar = nullptr;
-    bool shareWindows = false;  // ShareWindowsAcrossProcesses
-    HWND commandBar = nullptr;
-    HWND taskBar = nullptr;  // made when first looked for
-
-    std::map<void*, std::unique_ptr<KernelObject>> handles;
 };
 
-PlatformState& State();
+DrawingObjects& Drawing();
 
-// A live window (created, not destroyed), or null.
-WindowRecord* LiveWindow(HWND window);
-// Makes the screen surface match the screen size, white where new.
-void PrepareScreen();
 // A drawing context that exists (the screen's or a live memory context), or null.
 DrawingContext* LiveDc(HDC dc);
 // A live bitmap (the stock one included), or null.
@@ -180,12 +106,5 @@ BitmapObject* LiveBitmap(HGDIOBJ object);
 PenObject* LivePen(HGDIOBJ object);
 // Deletes a pen; false when it is held by a context. The stock pen is kept.
 bool DeletePen(HGDIOBJ object);
-// Tells the front end that the screen changed, if anything drew on it since the last time.
-void NotifyScreenDrawn();
-void NotifyShellChanged();
-// Whether `window` is one of the bars the shell state follows.
-bool IsShellBar(HWND window);
-// Makes the task bar window, visible, unless it exists.
-void EnsureTaskBar();
 
 }  // namespace platform

@@ -1,9 +1,21 @@
-// The nested message loop that every modal window runs. Internal to platform/.
+// The nested message loop that every modal window runs, and the modal windows open. Internal
+// to platform/.
 #pragma once
 
-#include "platform/platform_state.h"
+#include <string>
+#include <vector>
 
 namespace platform {
+
+struct ModalRecord {
+    bool closed = false;
+    int result = 0;
+    // A file dialog: where ConfirmFileDialog puts the name chosen.
+    std::u16string* fileName = nullptr;
+};
+
+// The modal windows open, innermost last; a closed one stays until its loop ends.
+std::vector<ModalRecord*>& Modals();
 
 // Opens a modal record, lets `open` show the modal UI, then dispatches every message (the
 // main window's paints included) until CloseModal ends it. Closing invalidates the visible
@@ -18,7 +30,7 @@ int RunModalLoop(ModalRecord& modal);
 
 template <typename Open>
 int RunModal(ModalRecord& modal, Open open) {
-    State().modals.push_back(&modal);
+    Modals().push_back(&modal);
     open();
     return RunModalLoop(modal);
 }

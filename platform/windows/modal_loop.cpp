@@ -1,11 +1,17 @@
-#include "platform/dialogs/modal_loop.h"
+#include "platform/windows/modal_loop.h"
 
 #include <algorithm>
 
+#include "platform/windows/window_table.h"
+
 namespace platform {
 
+std::vector<ModalRecord*>& Modals() {
+    static std::vector<ModalRecord*> modals;
+    return modals;
+}
+
 int RunModalLoop(ModalRecord& modal) {
-    PlatformState& s = State();
     while (!modal.closed) {
         MSG message;
         if (!GetMessageW(&message, nullptr, 0, 0)) {
@@ -17,8 +23,9 @@ int RunModalLoop(ModalRecord& modal) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    s.modals.erase(std::remove(s.modals.begin(), s.modals.end(), &modal), s.modals.end());
-    for (const auto& record : s.windows) {
+    auto& modals = Modals();
+    modals.erase(std::remove(modals.begin(), modals.end(), &modal), modals.end());
+    for (const auto& record : Windows().windows) {
         if (!record->destroyed && record->visible && record->parent == nullptr &&
             record->proc != nullptr) {
             record->invalid = true;
@@ -28,7 +35,7 @@ int RunModalLoop(ModalRecord& modal) {
 }
 
 void CloseModal(int result) {
-    auto& modals = State().modals;
+    auto& modals = Modals();
     for (auto it = modals.rbegin(); it != modals.rend(); ++it) {
         if (!(*it)->closed) {
             (*it)->closed = true;
@@ -40,7 +47,7 @@ void CloseModal(int result) {
 
 int ModalDepth() {
     int depth = 0;
-    for (const ModalRecord* modal : State().modals) depth += modal->closed ? 0 : 1;
+    for (const ModalRecord* modal : Modals()) depth += modal->closed ? 0 : 1;
     return depth;
 }
 
