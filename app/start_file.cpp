@@ -26,34 +26,32 @@ void AddSibling(LPCWSTR image, const char* extension, Candidates* c) {
 
 // The calibrations a map image may have beside it, in the order they are tried: IMAGE.ndx,
 // then the world file names GIS tools write (the extension's first and last letter and "w",
-// the extension and "w", "wld"), in the image extension's case; then a TIFF's own tags.
+// the extension and "w", "wld") in the case of the image's extension (MAP.BMP, MAP.BPW), then
+// a TIFF's own tags.
 void CalibrationCandidates(LPCWSTR image, Candidates* c) {
     c->count = 0;
     char extension[8];
     LowerExtension(image, extension);
+    const size_t n = std::strlen(extension);
     int32_t length = 0;
     while (image[length] != 0) ++length;
-    const size_t n = std::strlen(extension);
     const bool upper = n > 0 && image[length - 1] >= u'A' && image[length - 1] <= u'Z';
-    auto cased = [upper](char* text) {
-        for (char* k = text; *k != 0; ++k) {
-            if (upper && *k >= 'a' && *k <= 'z') *k = static_cast<char>(*k - 'a' + 'A');
-        }
-        return text;
-    };
-    char name[16];
-    std::strcpy(name, "ndx");
-    AddSibling(image, cased(name), c);
+    AddSibling(image, "ndx", c);
+    char names[3][10] = {"", "", "wld"};
     if (n >= 2) {
-        const char shortName[4] = {extension[0], extension[n - 1], 'w', 0};
-        std::strcpy(name, shortName);
-        AddSibling(image, cased(name), c);
-        std::strcpy(name, extension);
-        std::strcat(name, "w");
-        AddSibling(image, cased(name), c);
+        names[0][0] = extension[0];
+        names[0][1] = extension[n - 1];
+        names[0][2] = 'w';
+        std::memcpy(names[1], extension, n);
+        names[1][n] = 'w';
     }
-    std::strcpy(name, "wld");
-    AddSibling(image, cased(name), c);
+    for (char* name : names) {
+        if (name[0] == 0) continue;
+        for (char* k = name; upper && *k != 0; ++k) {
+            if (*k >= 'a' && *k <= 'z') *k = static_cast<char>(*k - 'a' + 'A');
+        }
+        AddSibling(image, name, c);
+    }
     if (c->count < kMostCandidates && IsTiffFile(image) && CopyPath(image, c->paths[c->count])) {
         ++c->count;
     }

@@ -267,6 +267,8 @@ def check_command_line(program, vela5, work, problems):
         f.write("not a map\n")
     os.link(os.path.join(work, "degrees.png"), os.path.join(work, "bare.png"))
     os.link(os.path.join(work, "degrees.png"), os.path.join(work, "ndx.png"))
+    os.link(os.path.join(work, "degrees.png"), os.path.join(work, "UPPER.PNG"))
+    os.link(os.path.join(work, "degrees.wld"), os.path.join(work, "UPPER.PGW"))
     os.link(os.path.join(work, "degrees.wld"), os.path.join(work, "ndx.wld"))
     with open(os.path.join(work, "ndx.ndx"), "w", encoding="ascii") as f:
         f.write("0,192,80,13,256,0,80.2,13.2\n")
@@ -281,6 +283,8 @@ def check_command_line(program, vela5, work, problems):
         ("degrees.png", [], dict(mapLoaded="1", calibrationPath="degrees.wld",
                                  **{k: dialog_png.get(k) for k in keys})),
         ("ndx.png", [], dict(mapLoaded="1", calibrationPath="ndx.ndx", lon2="80.2")),
+        ("UPPER.PNG", [], dict(mapLoaded="1", calibrationPath="UPPER.PGW",
+                               **{k: dialog_png.get(k) for k in keys})),
         ("bare.png", [("Error", "can't open ndx file")], dict(mapLoaded="1", x1="151")),
         ("lines_utm.shp", [("Shapefile", "No image file loaded. Creating new empty 2048 wide "
                                          "image")],
