@@ -11,6 +11,7 @@
 #include "platform/dialogs/message_box.h"
 #include "platform/drawing/drawing.h"
 #include "platform/drawing/shape_drawing.h"
+#include "platform/files/atomic_file.h"
 #include "platform/files/files.h"
 #include "platform/images/image_files.h"
 #include "platform/resources/resources.h"
