@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/app_state.h"
+#include "app/text_file.h"
 #include "logs/autolog_file.h"
 #include "platform/files/atomic_file.h"
 
@@ -30,10 +31,9 @@ BOOL SaveAutolog(HWND owner, LPCWSTR path) {
 }
 
 BOOL LoadAutolog(HWND owner, LPCWSTR path) {
-    DWORD size = 0;
-    BYTE* text = ReadFileWhole(path, kMostAutologFileBytes, &size);
+    char* text = ReadTextFile(path, kMostAutologFileBytes);
     if (text == nullptr) return Fail(owner, u"can't read autolog file");
-    const BOOL read = ReadAutologFile(owner, reinterpret_cast<const char*>(text));
+    const BOOL read = ReadAutologFile(owner, text);
     std::free(text);
     return read ? TRUE : Fail(owner, u"can't read autolog file");
 }

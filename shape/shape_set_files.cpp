@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 
+#include "app/file_names.h"
+#include "app/text_file.h"
+
 namespace {
 
-constexpr int32_t kPathCapacity = 260;
 // The walk's positions are 32-bit byte offsets: no file of a set is read beyond them.
 constexpr DWORD kMostShapeFileBytes = 0x7FFFFFFF;
 
@@ -44,6 +46,8 @@ BOOL ReadShapeSetFiles(LPCWSTR path, ShapeSetFiles* files) {
         ReleaseShapeSetFiles(files);
         return FALSE;
     }
+    WCHAR prjPath[kPathCapacity];
+    if (SiblingPath(path, "prj", prjPath)) files->prjText = ReadTextFile(prjPath, kMostPrjBytes);
     return TRUE;
 }
 
@@ -51,5 +55,6 @@ void ReleaseShapeSetFiles(ShapeSetFiles* files) {
     std::free(files->shpBuffer);
     std::free(files->shxBuffer);
     std::free(files->dbfBuffer);
+    std::free(files->prjText);
     *files = ShapeSetFiles{};
 }

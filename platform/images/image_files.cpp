@@ -1,6 +1,8 @@
 // Image files decoded by Qt's image readers (QtGui only, no display needed) into bitmaps.
 #include "platform/images/image_files.h"
 
+#include <tiffio.h>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -47,6 +49,8 @@ const char* ReaderFormat(ImageFormat format) {
             return "gif";
         case ImageFormat::Png:
             return "png";
+        case ImageFormat::Tiff:
+            return "tiff";
         case ImageFormat::Unknown:
             break;
     }
@@ -86,6 +90,8 @@ QSize DecodeImageFile(LPCWSTR path, bool bmpOnly, std::vector<uint32_t>& pixels)
     if (readerFormat == nullptr || (bmpOnly && format != ImageFormat::Bmp)) return {};
     if (!platform::ImageBytesComplete(format, view)) return {};
 
+    // Qt's TIFF reader is libtiff, which notes every GeoTIFF tag it does not know on stderr.
+    if (format == ImageFormat::Tiff) TIFFSetWarningHandler(nullptr);
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(file.get()),
                                                static_cast<qsizetype>(fileSize));
     QBuffer buffer(&bytes);
