@@ -144,11 +144,25 @@ class UserFiles(unittest.TestCase):
         shutil.copy(self.path("roads.shp"), self.path("halfpipe.shp"))
         shutil.copy(self.path("roads.dbf"), self.path("halfpipe.dbf"))
         os.mkfifo(self.path("halfpipe.shx"))
+        # A set whose coordinate system (.prj) is a FIFO: read as a set without one.
+        for extension in ("shp", "shx", "dbf"):
+            shutil.copy(self.path("roads." + extension), self.path("prjpipe." + extension))
+        os.mkfifo(self.path("prjpipe.prj"))
+        without_system = """answer ok
+menu "Tools" "Shape" "load"
+dialog press 6
+file prjpipe.shp
+answer ok
+run 1
+expect generatedMap=1 imageWidth=2048 imageHeight=1024
+"""
         for edition in EDITIONS:
             for special, shapes in (("pipe", "pipe"), ("folder", "folder"), ("device", "device"),
                                     ("pipe", "halfpipe")):
                 with self.subTest(edition=edition, file=special, shapes=shapes):
                     self.run_script(edition, EVERY_READER, X=special, SHP=shapes)
+            with self.subTest(edition=edition, file="prjpipe.prj"):
+                self.run_script(edition, without_system)
 
     def test_a_file_larger_than_its_reader_can_use_is_refused_from_its_size(self):
         # 5000 records of three 15-character fields, each with its comma: the most there is.
