@@ -147,12 +147,20 @@ TEST_F(WholeFiles, EveryLegalNameLengthSavesAndReplaces) {
 }
 
 TEST_F(WholeFiles, AReplacedFileKeepsItsBitsAndWhatIsNoRegularFileIsNeverReplaced) {
+    constexpr uid_t kNobody = 65534;
+    // Root, as CI runs, may give files away: a user's file saved by root stays the user's.
+    const bool root = geteuid() == 0;
     WriteBytes("private.txt", "old");
+    if (root) {
+        ASSERT_EQ(chown(At("private.txt").c_str(), kNobody, kNobody), 0);
+    }
     ASSERT_EQ(chmod(At("private.txt").c_str(), 0640), 0);
     ASSERT_TRUE(Replace("private.txt", "new"));
     struct stat info {};
     ASSERT_EQ(stat(At("private.txt").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(info.st_uid, root ? kNobody : geteuid());
+    EXPECT_EQ(ReadBytes("private.txt"), "new");
 
     ASSERT_EQ(mkfifo(At("fifo.txt").c_str(), 0644), 0);
     ASSERT_EQ(symlink("fifo.txt", At("to-fifo.txt").c_str()), 0);
