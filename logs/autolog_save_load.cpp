@@ -31,7 +31,7 @@ BOOL SaveAutolog(HWND owner, LPCWSTR path) {
 }
 
 BOOL LoadAutolog(HWND owner, LPCWSTR path) {
-    char* text = ReadTextFile(path);
+    char* text = ReadTextFile(path, kMostAutologFileBytes);
     if (text == nullptr) return Fail(owner, u"can't read autolog file");
     const BOOL read = ReadAutologFile(owner, text);
     std::free(text);

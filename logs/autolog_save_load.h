@@ -9,6 +9,7 @@
 // ends with "can't write autolog file". Boxes are owned by `owner`.
 BOOL SaveAutolog(HWND owner, LPCWSTR path);
 
-// Reads the file at `path` into the store; see ReadAutologFile. A file that cannot be read
-// leaves the store as it was. Every failure ends with "can't read autolog file".
+// Reads the file at `path` into the store; see ReadAutologFile. A file that cannot be read, or
+// that is larger than kMostAutologFileBytes, leaves the store as it was. Every failure ends with
+// "can't read autolog file".
 BOOL LoadAutolog(HWND owner, LPCWSTR path);

@@ -4,6 +4,8 @@
 // and in the headers marked "Internal to platform/".
 #pragma once
 
+#include "platform/coordinates/coordinate_systems.h"
+#include "platform/coordinates/geotiff_tags.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/file_dialog.h"
 #include "platform/dialogs/message_box.h"
