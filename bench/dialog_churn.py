@@ -39,6 +39,8 @@ def script(count):
         # The notebook is cleared each time, so that it never fills.
         lines += ["command 40007", "dialog press 1008", "dialog press ok", "command 40094",
                   "dialog press 7"]
+    # Holds the program still after the last pair, while its memory is read.
+    lines.append("wait 1")
     return "\n".join(lines) + "\n"
 
 
@@ -56,8 +58,8 @@ def churn(name, command, env, count):
     process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
                                text=True, bufsize=1)
     for line in process.stdout:
-        # The last thousand ends with the script, while the program still runs.
-        ended = line.startswith("script ended")
+        # The last thousand ends where the script holds the program still.
+        ended = line.startswith("> wait")
         if line.startswith(MARK) or ended:
             if seen % 1000 == 0 or ended:
                 marks.append(time.monotonic())
