@@ -18,8 +18,8 @@ namespace qtfront {
 
 class QtFrontEnd;
 
-// Set on a message box or file dialog that the front end closes because the program's modal
-// loop has already ended: its closing then answers nothing.
+// Set on a modal window that the front end closes because the program's modal loop has
+// already ended: its closing then answers nothing.
 inline constexpr char kClosedByProgram[] = "closedByProgram";
 
 // The buttons of a message box type (MB_OK, MB_OKCANCEL, 3 for yes-no-cancel, MB_YESNO) and

@@ -124,6 +124,7 @@ platform::IdleAction QtFrontEnd::Idle(bool paintPending) {
 
 void QtFrontEnd::CloseEndedModals() {
     CloseModalsBelow(platform::ModalDepth());
+    std::erase_if(dialogs_, [](const auto& entry) { return entry.second == nullptr; });
     // The program's loop runs no Qt event loop, and processEvents leaves alone what was
     // deleted later from outside any (a dialog the program closed, a box closed here): those
     // go now, from the loop's turn, where no widget's handler is running.

@@ -72,6 +72,13 @@ class TemplateDialog : public QDialog {
 
   protected:
     void closeEvent(QCloseEvent* event) override {
+        // A dialog whose loop ended without the program closing it (destroyed with its owner)
+        // goes; any other close is the person's cancel, which the program answers.
+        if (property(kClosedByProgram).toBool()) {
+            event->accept();
+            deleteLater();
+            return;
+        }
         event->ignore();
         Press(IDCANCEL);
     }

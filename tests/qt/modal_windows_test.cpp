@@ -371,6 +371,11 @@ TEST_F(ModalWindows, ClosedWindowsAreDeletedHoweverTheyEnded) {
     Run(kOpenFile, {{"the box", [] { return OpenBox() != nullptr; },
                      [] { OpenBox()->button(QMessageBox::Ok)->click(); }}});
     EXPECT_EQ(LiveModalWidgets(), before);
+    // Destroyed with its owner: its loop ends without the program closing it.
+    Run(kOpenBox, {{"the dialog", [] { return EditsDialog() != nullptr; },
+                    [this] { DestroyWindow(window); }}});
+    EXPECT_EQ(EditsDialog(), nullptr);
+    EXPECT_EQ(LiveModalWidgets(), before);
 }
 
 }  // namespace
