@@ -2,12 +2,12 @@
 
 #include <cstdlib>
 
-char* ReadTextFile(LPCWSTR path) {
+char* ReadTextFile(LPCWSTR path, DWORD* length, DWORD largest) {
     HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return nullptr;
     DWORD size = GetFileSize(file, nullptr);
-    char* text = size == INVALID_FILE_SIZE
+    char* text = size == INVALID_FILE_SIZE || size > largest
                      ? nullptr
                      : static_cast<char*>(std::calloc(static_cast<size_t>(size) + 1, 1));
     DWORD got = 0;
@@ -17,5 +17,6 @@ char* ReadTextFile(LPCWSTR path) {
     }
     CloseHandle(file);
     if (text != nullptr) text[got] = 0;
+    if (length != nullptr) *length = got;
     return text;
 }

@@ -11,5 +11,7 @@
 #include "platform/serial.h"
 #include "platform/shape_drawing.h"
 #include "platform/shell.h"
+#include "platform/state_files.h"
 #include "platform/win_types.h"
 #include "platform/windowing.h"
+#include "platform/xml_reader.h"
