@@ -133,7 +133,6 @@ struct AppState {
     int32_t autologJournalCount;  // samples on the disk in it
     int64_t autologJournalEnd;    // its length
     int32_t recoverJournals;      // --recover: the last journals come back at start-up
-    int32_t journalLeftBehind;    // claiming the slot found journals of a run that did not end
 
     // Shape styles, set by the Shape menu and used from the next shapefile load on
     int32_t penSize;  // pixels

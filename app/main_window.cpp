@@ -7,7 +7,7 @@
 
 int AppMain(HINSTANCE instance, int showCommand) {
     if (!InitMainWindow(instance, showCommand)) return 0;
-    RecoverOrReportJournals(appState.mainWindow);
+    RecoverJournals(appState.mainWindow);
     HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
     MSG message{};
     while (GetMessageW(&message, nullptr, 0, 0)) {

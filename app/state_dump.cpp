@@ -5,7 +5,7 @@
 
 #include "app/app_state.h"
 #include "platform/program_entry.h"
-#include "platform/text_encoding.h"
+#include "platform/text/text_encoding.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_path.h"
-#include "platform/drawing.h"
-#include "platform/image_files.h"
-#include "platform/image_framing.h"
+#include "platform/drawing/drawing.h"
+#include "platform/images/image_files.h"
+#include "platform/images/image_framing.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "logs/autolog_journal.h"
 #include "logs/gpx_format.h"
 #include "logs/gpx_reader.h"
-#include "platform/atomic_file.h"
+#include "platform/files/atomic_file.h"
 
 namespace {
 

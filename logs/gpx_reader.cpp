@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "logs/gpx_format.h"
-#include "platform/xml_reader.h"
+#include "platform/xml/xml_reader.h"
 
 namespace {
 

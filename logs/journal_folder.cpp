@@ -68,7 +68,7 @@ BOOL OpenJournalFolder() {
         for (int32_t kind : {kJournalAutolog, kJournalNotebook}) {
             WCHAR live[260];
             LiveJournalPath(kind, live);
-            if (RetireJournal(kind, live)) appState.journalLeftBehind = 1;
+            RetireJournal(kind, live);
         }
         return TRUE;
     }

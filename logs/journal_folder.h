@@ -17,8 +17,7 @@ constexpr int32_t kJournalNotebook = 1;
 // The autolog journal's header, padded so that it is rewritten in place: "    1:" to " 5001:".
 constexpr int32_t kAutologJournalHeader = 6;
 
-// Claims a slot once in the run, keeping what an earlier run left in it (and then setting
-// journalLeftBehind); FALSE when no state
+// Claims a slot once in the run, keeping what an earlier run left in it; FALSE when no state
 // folder or free slot is to be had, and then for the rest of the run: the logs work on without
 // journals.
 BOOL OpenJournalFolder();

@@ -1,6 +1,5 @@
 #include "logs/journal_recovery.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "app/app_state.h"
@@ -9,18 +8,9 @@
 #include "logs/journal_folder.h"
 #include "logs/manual_log_journal.h"
 #include "logs/manual_log_text.h"
+#include "platform/program_entry.h"
 
 namespace {
-
-#if EDITION_ROVINA2
-constexpr char kProgram[] = "rovina2";
-#else
-constexpr char kProgram[] = "vela5";
-#endif
-
-void PrintPath(const WCHAR* path) {
-    for (const WCHAR* c = path; *c != 0; ++c) std::fputc(*c < 128 ? static_cast<int>(*c) : '?', stderr);
-}
 
 void RecoverNotebook() {
     WCHAR path[260];
@@ -41,19 +31,9 @@ void RequestJournalRecovery() {
     appState.recoverJournals = 1;
 }
 
-void RecoverOrReportJournals(HWND window) {
-    if (appState.recoverJournals == 0) {
-        // Claiming the slot keeps what a broken run left in it; a journal kept so (newer than
-        // the newest of a clean end) is what the user may want back.
-        if (!OpenJournalFolder() || appState.journalLeftBehind == 0) return;
-        std::fprintf(stderr, "%s: the last run did not end cleanly; its logs are kept in ", kProgram);
-        PrintPath(appState.journalFolder);
-        std::fprintf(stderr, " (start with --recover to bring them back)\n");
-        return;
-    }
+void RecoverJournals(HWND window) {
+    if (appState.recoverJournals == 0) return;
     WCHAR path[260];
-    if (FindLastJournal(kJournalAutolog, path)) {
-        LoadAutolog(window, path);
-    }
+    if (FindLastJournal(kJournalAutolog, path)) LoadAutolog(window, path);
     RecoverNotebook();
 }

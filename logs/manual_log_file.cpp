@@ -9,7 +9,7 @@
 #include "logs/gpx_reader.h"
 #include "logs/manual_log_gpx.h"
 #include "logs/manual_log_text.h"
-#include "platform/atomic_file.h"
+#include "platform/files/atomic_file.h"
 
 static_assert(sizeof AppState::manualLogText / sizeof(WCHAR) == kManualLogCapacity);
 

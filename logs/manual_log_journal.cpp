@@ -5,7 +5,7 @@
 #include "app/app_state.h"
 #include "logs/journal_folder.h"
 #include "logs/manual_log_text.h"
-#include "platform/atomic_file.h"
+#include "platform/files/atomic_file.h"
 
 void JournalNotebook() {
     if (!OpenJournalFolder()) return;

@@ -1,5 +1,20 @@
-// The one narrow interface between the platform and a front end (the Qt window or the script
-// runner). The platform calls FrontEnd; the front end calls the functions below it.
+// The one narrow interface between the platform and a front end (the Qt window, the script
+// runner, play mode): what a front end may call, and what the platform calls of it.
+//
+// The program runs on one thread inside its own message loop (platform/windows/). A front end
+// installs itself with SetFrontEnd, sets the screen size, and starts the program's entry
+// (platform/program_entry.h). From then on the platform calls FrontEnd: Idle whenever the
+// queue is empty (where the front end waits for the person and delivers input), the Open...
+// calls when a modal window opens, ScreenUpdated after a paint, ShellChanged when a bar
+// changes. The front end acts only through the functions declared below this class, plus:
+//   - PostMessageW (platform/windows/windowing.h) to deliver input, GetWindowRect to place a
+//     dialog;
+//   - the resources it shows (FindMenu, LoadStringW: platform/resources/resources.h), dialog
+//     templates (platform/dialogs/dialog_template.h) and the dialog-unit scale (dialogs.h);
+//   - SetSerialSourceFactory (platform/serial/serial_source.h) to supply ports of its own, and
+//     the line clock's arithmetic (platform/serial/mul_div.h) to pace them;
+//   - the text conversions of platform/text/text_encoding.h.
+// Everything else in platform/ is the program's or internal to a service.
 #pragma once
 
 #include <cstdint>

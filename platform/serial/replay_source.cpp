@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/mul_div.h"
 #include "platform/serial/fd_io.h"
+#include "platform/serial/mul_div.h"
 #include "platform/serial/sources.h"
 
 namespace platform {

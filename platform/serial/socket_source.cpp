@@ -32,17 +32,8 @@ class SocketSource final : public SerialSource {
     }
 
     bool Read(BYTE* buffer, DWORD size, DWORD* got) override {
-        const Deadline deadline = std::chrono::steady_clock::now() + kReadBound;
-        DWORD count = 0;
-        bool alive = true;
-        while (count < size) {
-            long n = ReadSome(fd_, buffer + count, size - count, deadline);
-            if (n < 0) alive = false;
-            if (n <= 0) break;
-            count += static_cast<DWORD>(Filter(buffer + count, static_cast<size_t>(n)));
-        }
-        if (got) *got = count;
-        return alive || count > 0;
+        return ReadBounded(fd_, buffer, size, got,
+                           [this](BYTE* bytes, size_t count) { return Filter(bytes, count); });
     }
 
     // gpsd takes commands on its socket, not receiver input: bytes for the receiver are

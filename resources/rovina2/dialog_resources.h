@@ -2,6 +2,6 @@
 // confirmations.
 #pragma once
 
-#include "platform/resources.h"
+#include "platform/resources/resources.h"
 
 extern const DialogTemplate editionDialogs[6];

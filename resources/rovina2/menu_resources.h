@@ -1,6 +1,6 @@
 // Menu 102, which the command bar carries along the top of the window.
 #pragma once
 
-#include "platform/resources.h"
+#include "platform/resources/resources.h"
 
 extern const MenuResource editionMenus[1];

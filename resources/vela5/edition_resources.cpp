@@ -2,7 +2,7 @@
 #include <iterator>
 
 #include "platform/program_entry.h"
-#include "platform/resources.h"
+#include "platform/resources/resources.h"
 #include "resources/vela5/command_ids.h"
 #include "resources/vela5/dialog_resources.h"
 #include "resources/vela5/manual_log_dialog.h"

@@ -1,6 +1,6 @@
 // The template of the manual log's dialog (105).
 #pragma once
 
-#include "platform/resources.h"
+#include "platform/resources/resources.h"
 
 extern const DialogTemplate manualLogDialog;

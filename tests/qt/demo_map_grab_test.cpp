@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "frontends/qt/play_front_end.h"
+#include "frontends/scripting/script_parser.h"
+#include "frontends/scripting/script_runner.h"
 #include "platform/frontend.h"
 #include "platform/program_entry.h"
-#include "platform/qt/play_front_end.h"
-#include "platform/script/script_parser.h"
-#include "platform/script/script_runner.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "platform/dialogs.h"
-#include "platform/file_dialog.h"
-#include "platform/message_box.h"
-#include "platform/qt/modal_widgets.h"
+#include "frontends/qt/modal_widgets.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/file_dialog.h"
+#include "platform/dialogs/message_box.h"
 #include "tests/qt/qt_fixture.h"
 
 namespace {

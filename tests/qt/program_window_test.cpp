@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "app/app_state.h"
-#include "platform/qt/screen_widget.h"
+#include "frontends/qt/screen_widget.h"
 #include "tests/qt/qt_fixture.h"
 
 namespace {

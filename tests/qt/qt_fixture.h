@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/drawing.h"
+#include "frontends/qt/qt_frontend.h"
+#include "platform/drawing/drawing.h"
 #include "platform/frontend.h"
 #include "platform/program_entry.h"
-#include "platform/qt/qt_frontend.h"
-#include "platform/windowing.h"
+#include "platform/windows/windowing.h"
 
 namespace qt_testing {
 

@@ -27,7 +27,7 @@
 #include "logs/autolog_save_load.h"
 #include "platform/frontend.h"
 #include "platform/program_entry.h"
-#include "platform/text_encoding.h"
+#include "platform/text/text_encoding.h"
 #include "tests/unit/comma_locale.h"
 #include "tests/unit/fake_frontend.h"
 #include "tests/unit/scratch_files.h"

@@ -17,7 +17,7 @@
 #include "map/calibration_dialog.h"
 #include "platform/frontend.h"
 #include "platform/program_entry.h"
-#include "platform/text_encoding.h"
+#include "platform/text/text_encoding.h"
 #include "tests/unit/fake_frontend.h"
 
 namespace {

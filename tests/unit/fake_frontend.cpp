@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "app/app_state.h"
-#include "platform/dialog_template.h"
-#include "platform/dialogs.h"
-#include "platform/text_encoding.h"
-#include "platform/windowing.h"
+#include "platform/dialogs/dialog_template.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/text/text_encoding.h"
+#include "platform/windows/windowing.h"
 
 namespace testing_support {
 

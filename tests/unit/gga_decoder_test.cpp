@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "platform/text_encoding.h"
+#include "platform/text/text_encoding.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // a * b / d past 64-bit products, rounded down and up, and saturated past a 64-bit quotient.
-#include "platform/mul_div.h"
+#include "platform/serial/mul_div.h"
 
 #include <gtest/gtest.h>
 

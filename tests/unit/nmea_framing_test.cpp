@@ -13,7 +13,7 @@
 #include "app/app_state.h"
 #include "gps/nmea_reader.h"
 #include "platform/platform.h"
-#include "platform/text_encoding.h"
+#include "platform/text/text_encoding.h"
 #include "tests/unit/fake_frontend.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "platform/text_encoding.h"
+#include "platform/text/text_encoding.h"
 #include "tests/unit/fake_frontend.h"
 
 namespace {

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/image_framing.h"
+#include "platform/drawing/drawing_objects.h"
+#include "platform/images/image_framing.h"
 #include "platform/platform.h"
-#include "platform/platform_state.h"
-#include "platform/text_encoding.h"
+#include "platform/text/text_encoding.h"
 #include "tests/unit/fake_frontend.h"
 
 namespace {
@@ -267,7 +267,7 @@ TEST_F(PlatformImages, CutDamagedMissingAndForeignFilesGiveNoBitmap) {
     }
     EXPECT_EQ(SHLoadImageFile(nullptr), nullptr);
     EXPECT_EQ(SHLoadImageFile(u""), nullptr);
-    EXPECT_TRUE(platform::State().bitmaps.empty());  // nothing left behind by a refusal
+    EXPECT_TRUE(platform::Drawing().bitmaps.empty());  // nothing left behind by a refusal
 }
 
 TEST_F(PlatformImages, ContentDecidesTheFormatAndTheBmpOnlyLoaderTakesBmp) {

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/text_encoding.h"
+#include "platform/text/text_encoding.h"
 
 namespace testing_support {
 

@@ -1,5 +1,5 @@
 // The script language: every statement's good forms and the errors of bad ones.
-#include "platform/script/script_parser.h"
+#include "frontends/scripting/script_parser.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/script/scripted_port.h"
+#include "frontends/scripting/scripted_port.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The script front end playing scripts against the program: the transcript, the failures that
 // end a run with what appeared, no run without an end, and screenshots.
-#include "platform/script/script_runner.h"
+#include "frontends/scripting/script_runner.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,11 +13,11 @@
 #include <sstream>
 #include <string>
 
+#include "frontends/scripting/script_parser.h"
+#include "frontends/scripting/stage.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
 #include "platform/program_entry.h"
-#include "platform/script/script_parser.h"
-#include "platform/script/stage.h"
 
 namespace {
 

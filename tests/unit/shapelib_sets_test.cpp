@@ -13,10 +13,10 @@
 #include "app/command_dispatch.h"
 #include "app/main_window.h"
 #include "map/projection.h"
+#include "platform/frontend.h"
 #include "platform/platform.h"
-#include "platform/platform_state.h"
 #include "platform/program_entry.h"
-#include "platform/text_encoding.h"
+#include "platform/text/text_encoding.h"
 #include "shape/shape_set_loader.h"
 #include "tests/unit/fake_frontend.h"
 

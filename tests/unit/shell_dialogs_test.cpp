@@ -14,7 +14,7 @@
 #include "app/main_window.h"
 #include "platform/frontend.h"
 #include "platform/program_entry.h"
-#include "platform/text_encoding.h"
+#include "platform/text/text_encoding.h"
 #include "resources/command_ids.h"
 #include "tests/unit/fake_frontend.h"
 

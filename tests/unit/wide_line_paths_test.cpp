@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/drawing/drawing_objects.h"
+#include "platform/drawing/raster.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "platform/platform_state.h"
-#include "platform/raster.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "platform/shell.h"
+#include "platform/shell/shell.h"
 #include "resources/command_ids.h"
 #include "tests/qt/keyboard/recording_keyboard.h"
 #include "tests/qt/qt_fixture.h"

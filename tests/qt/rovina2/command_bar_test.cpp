@@ -6,8 +6,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "platform/resources.h"
-#include "platform/shell.h"
+#include "platform/resources/resources.h"
+#include "platform/shell/shell.h"
 #include "resources/command_ids.h"
 #include "tests/qt/qt_fixture.h"
 

@@ -1,0 +1,98 @@
+#include "frontends/qt/menu_bar_widget.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <algorithm>
+
+#include "frontends/qt/qt_frontend.h"
+#include "platform/windows/windowing.h"
+
+namespace qtfront {
+
+MenuBarWidget::MenuBarWidget(QtFrontEnd& owner, QWidget* parent) : QWidget(parent), owner_(owner) {
+    setObjectName("menuBar");
+    setAutoFillBackground(true);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    hide();
+}
+
+void MenuBarWidget::Follow(const platform::ShellState& shell) {
+    if (shell.menuBarButtons != shown_) {
+        if (shell.menuBarButtons != nullptr) Build(*shell.menuBarButtons, shell.menuBarModule);
+        shown_ = shell.menuBarButtons;
+    }
+    bool visible = shell.menuBarExists && shell.menuBarVisible && shown_ != nullptr;
+    if (visible) {
+        Place();
+        raise();
+    }
+    setVisible(visible);
+}
+
+void MenuBarWidget::Place() {
+    if (parentWidget() == nullptr) return;
+    // Along the bottom of the program's screen, which a full-screen window may exceed.
+    platform::ScreenImage screen = platform::Screen();
+    int width = std::min(screen.width, parentWidget()->width());
+    int bottom = std::min(screen.height, parentWidget()->height());
+    int height = sizeHint().height();
+    setGeometry(0, bottom - height, width, height);
+}
+
+void MenuBarWidget::Build(const MenuBarResource& bar, HINSTANCE module) {
+    for (QWidget* old : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        old->deleteLater();
+    }
+    const MenuResource* menu = platform::FindMenu(module, bar.menu);
+    for (const MenuBarButton& entry : bar.buttons) {
+        WCHAR caption[64] = {};
+        LoadStringW(module, entry.caption, caption, 64);
+        auto* button = new QPushButton(QString::fromUtf16(caption), this);
+        button->setEnabled((entry.state & TBSTATE_ENABLED) != 0);
+        button->setFocusPolicy(Qt::NoFocus);
+        layout()->addWidget(button);
+
+        bool dropDown = (entry.style & TBSTYLE_DROPDOWN) != 0 && entry.popup != MENUBAR_NO_POPUP &&
+                        menu != nullptr && entry.popup < menu->items.size();
+        if (!dropDown) {
+            UINT command = entry.command;
+            connect(button, &QPushButton::clicked, this, [this, command] { SendCommand(command); });
+            continue;
+        }
+        // A pop-up, not QPushButton::setMenu: that one runs a nested event loop of its own,
+        // which would stop the program's loop while the menu is open.
+        auto* popup = new QMenu(button);
+        FillMenu(*popup, menu->items[entry.popup].popup);
+        connect(button, &QPushButton::clicked, popup, [button, popup] {
+            // Opened upwards: the bar lies along the bottom of the screen.
+            QPoint corner = button->mapToGlobal(QPoint(0, 0));
+            popup->popup(QPoint(corner.x(), corner.y() - popup->sizeHint().height()));
+        });
+    }
+}
+
+void MenuBarWidget::FillMenu(QMenu& menu, std::span<const MenuItem> items) {
+    for (const MenuItem& item : items) {
+        QString text = QString::fromUtf16(item.text != nullptr ? item.text : u"");
+        if (!item.popup.empty()) {
+            FillMenu(*menu.addMenu(text), item.popup);
+            continue;
+        }
+        QAction* action = menu.addAction(text);
+        action->setData(item.id);
+        UINT command = item.id;
+        connect(action, &QAction::triggered, this, [this, command] { SendCommand(command); });
+    }
+}
+
+void MenuBarWidget::SendCommand(UINT command) {
+    HWND main = platform::MainWindow();
+    if (main == nullptr) return;
+    PostMessageW(main, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 0), 0);
+    owner_.NoteDelivered();
+}
+
+}  // namespace qtfront

@@ -1,0 +1,34 @@
+// The menu bar as the shell shows it on Linux: its buttons along the bottom edge over the map;
+// the drop-down ones open the pop-ups of the bar's menu, the others send their commands.
+#pragma once
+
+#include <QWidget>
+
+#include "platform/frontend.h"
+#include "platform/resources/resources.h"
+
+class QMenu;
+
+namespace qtfront {
+
+class QtFrontEnd;
+
+class MenuBarWidget : public QWidget {
+  public:
+    MenuBarWidget(QtFrontEnd& owner, QWidget* parent);
+
+    // Shows, hides or rebuilds the bar as the shell state says.
+    void Follow(const platform::ShellState& shell);
+    // Lays the bar along the bottom edge of its parent.
+    void Place();
+
+  private:
+    void Build(const MenuBarResource& bar, HINSTANCE module);
+    void FillMenu(QMenu& menu, std::span<const MenuItem> items);
+    void SendCommand(UINT command);
+
+    QtFrontEnd& owner_;
+    const MenuBarResource* shown_ = nullptr;
+};
+
+}  // namespace qtfront

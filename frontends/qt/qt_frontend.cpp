@@ -1,0 +1,196 @@
+#include "frontends/qt/qt_frontend.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include "frontends/qt/command_bar_widget.h"
+#include "frontends/qt/edition_icon.h"
+#include "frontends/qt/menu_bar_widget.h"
+#include "frontends/qt/modal_widgets.h"
+#include "frontends/qt/screen_widget.h"
+
+namespace qtfront {
+namespace {
+
+// A display frame: synthetic paints come no closer together than this.
+constexpr std::chrono::milliseconds kFrame{16};
+// While paints show nothing new and no port is read (a still map, the GPS stopped), only
+// input can change the screen, and input is handled at once: paints may come this far apart.
+constexpr std::chrono::milliseconds kStillFrame{100};
+
+}  // namespace
+
+QSize ChosenScreenSize() {
+    static const QRegularExpression pattern("^([0-9]{1,5})x([0-9]{1,5})$");
+    QRegularExpressionMatch match = pattern.match(qEnvironmentVariable("VELA5_SCREEN"));
+    if (match.hasMatch()) {
+        QSize size(match.captured(1).toInt(), match.captured(2).toInt());
+        if (size.width() > 0 && size.height() > 0) return size;
+    }
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry().size() : QSize(240, 320);
+}
+
+QtFrontEnd::QtFrontEnd(QSize screenSize)
+    : window_(std::make_unique<ScreenWidget>(*this, screenSize)) {
+    // The executable's name: the edition's.
+    window_->setWindowTitle(QCoreApplication::applicationName());
+    QGuiApplication::setWindowIcon(EditionIcon());
+    menuBar_ = new MenuBarWidget(*this, window_.get());
+    commandBar_ = new CommandBarWidget(*this, window_.get());
+    window_->SetBars(menuBar_, commandBar_);
+}
+
+QtFrontEnd::~QtFrontEnd() {
+    if (window_ != nullptr) window_->hide();
+    platform::SetFrontEnd(nullptr);
+}
+
+void QtFrontEnd::Start() {
+    platform::SetFrontEnd(this);
+    window_->show();
+}
+
+QWidget* QtFrontEnd::Window() const {
+    return window_.get();
+}
+QWidget* QtFrontEnd::MenuBar() const {
+    return menuBar_;
+}
+QWidget* QtFrontEnd::CommandBar() const {
+    return commandBar_;
+}
+
+platform::IdleAction QtFrontEnd::Idle(bool paintPending) {
+    CloseEndedModals();
+    delivered_ = false;
+    // Input that is already there goes first, a due paint does not wait for more.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (delivered_) return platform::IdleAction::Continue;
+
+    auto now = std::chrono::steady_clock::now();
+    const std::chrono::milliseconds frame = changed_ ? kFrame : kStillFrame;
+    if (paintPending && now - lastPaint_ >= frame) {
+        lastPaint_ = now;
+        changed_ = false;
+        return platform::IdleAction::Paint;
+    }
+    // Wait for the person; while a paint waits, no longer than until its frame is due.
+    QTimer frameDue;
+    if (paintPending) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(lastPaint_ + frame - now);
+        frameDue.setSingleShot(true);
+        frameDue.setTimerType(Qt::PreciseTimer);
+        frameDue.start(left);
+    }
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (delivered_ || !paintPending) return platform::IdleAction::Continue;
+    if (std::chrono::steady_clock::now() - lastPaint_ < frame) {
+        return platform::IdleAction::Continue;
+    }
+    lastPaint_ = std::chrono::steady_clock::now();
+    changed_ = false;
+    return platform::IdleAction::Paint;
+}
+
+void QtFrontEnd::CloseEndedModals() {
+    // Windows the person answered are closed already; the next box can open before they are
+    // deleted, and must not be taken for one of them.
+    std::erase_if(modals_, [](const QPointer<QWidget>& widget) {
+        return widget == nullptr || !widget->isVisible();
+    });
+    // A modal loop can end without its window's answer (a quit inside it): its window goes.
+    int depth = platform::ModalDepth();
+    while (!modals_.empty() && static_cast<int>(modals_.size()) > depth) {
+        QPointer<QWidget> widget = modals_.back();
+        modals_.pop_back();
+        widget->setProperty(kClosedByProgram, true);
+        widget->close();
+    }
+}
+
+QWidget* QtFrontEnd::ModalParent() const {
+    for (auto it = modals_.rbegin(); it != modals_.rend(); ++it) {
+        if (*it != nullptr && (*it)->isVisible()) return *it;
+    }
+    return window_.get();
+}
+
+void QtFrontEnd::OpenMessageBox(HWND, std::u16string_view text, std::u16string_view caption,
+                                UINT type) {
+    CloseEndedModals();
+    QWidget* parent = ModalParent();
+    modals_.push_back(ShowMessageBox(*this, parent, text, caption, type));
+}
+
+void QtFrontEnd::OpenFileDialog(const platform::FileDialogRequest& request) {
+    CloseEndedModals();
+    QWidget* parent = ModalParent();
+    modals_.push_back(ShowFileDialog(*this, parent, request));
+}
+
+void QtFrontEnd::OpenDialog(HWND dialog, const DialogTemplate& dialogTemplate) {
+    CloseEndedModals();
+    QWidget* parent = ModalParent();
+    QDialog* shown = ShowTemplateDialog(*this, parent, window_->mapToGlobal(QPoint(0, 0)), dialog,
+                                        dialogTemplate);
+    modals_.push_back(shown);
+    dialogs_[dialog] = shown;
+}
+
+void QtFrontEnd::DialogTextChanged(HWND dialog, int control) {
+    auto it = dialogs_.find(dialog);
+    if (it != dialogs_.end() && it->second != nullptr)
+        RefreshDialogControl(*it->second, dialog, control);
+}
+
+void QtFrontEnd::CloseDialog(HWND dialog, const DialogTemplate&, int) {
+    auto it = dialogs_.find(dialog);
+    if (it == dialogs_.end()) return;
+    QPointer<QDialog> shown = it->second;
+    dialogs_.erase(it);
+    modals_.erase(std::remove(modals_.begin(), modals_.end(), QPointer<QWidget>(shown.data())),
+                  modals_.end());
+    if (shown != nullptr) {
+        shown->hide();
+        shown->deleteLater();
+    }
+}
+
+void QtFrontEnd::ScreenUpdated() {
+    // A paint that drew the screen as it already was (a still map, the GPS stopped) needs no
+    // new frame: presenting it would cost the window more than the paint itself.
+    platform::ScreenImage screen = platform::Screen();
+    if (*screen.pixels == shown_) return;
+    shown_ = *screen.pixels;
+    changed_ = true;
+    window_->update();
+}
+
+void QtFrontEnd::SerialRead(std::string_view, bool, DWORD) {
+    changed_ = true;  // the GPS is polled: its reads set the pace
+}
+
+void QtFrontEnd::ShellChanged() {
+    const platform::ShellState& shell = platform::Shell();
+    menuBar_->Follow(shell);
+    commandBar_->Follow(shell);
+    inputPanel_.Follow(shell);
+    // The task bar hidden is the window in full screen; shown, the window leaves it.
+    if (window_->isVisible() && window_->isFullScreen() == shell.taskBarVisible) {
+        if (shell.taskBarVisible) {
+            window_->showNormal();
+        } else {
+            window_->showFullScreen();
+        }
+    }
+}
+
+}  // namespace qtfront

@@ -1,0 +1,88 @@
+// The Qt 6 Widgets front end: one window covering the screen that shows the screen surface at
+// 1:1, turns mouse, touch and keys into the program's input, shows its modal windows without
+// blocking the platform's modal loop, and shows the menu bar or the command bar from the shell
+// state.
+#pragma once
+
+#include <QPointer>
+#include <QSize>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "frontends/qt/input_panel.h"
+#include "platform/frontend.h"
+
+class QDialog;
+class QSocketNotifier;
+class QWidget;
+
+namespace qtfront {
+
+class ScreenWidget;
+class MenuBarWidget;
+class CommandBarWidget;
+
+// The size the window takes: VELA5_SCREEN=WxH when set and valid, else the primary screen's
+// available size. Needs the QApplication.
+QSize ChosenScreenSize();
+
+class QtFrontEnd : public platform::FrontEnd {
+  public:
+    // Makes the window for a screen of `screenSize`; the caller gives the same size to
+    // platform::SetScreenSize. A QApplication must exist.
+    explicit QtFrontEnd(QSize screenSize);
+    ~QtFrontEnd() override;
+    QtFrontEnd(const QtFrontEnd&) = delete;
+    QtFrontEnd& operator=(const QtFrontEnd&) = delete;
+
+    // Installs the front end and shows the window.
+    void Start();
+
+    platform::IdleAction Idle(bool paintPending) override;
+    void OpenMessageBox(HWND owner, std::u16string_view text, std::u16string_view caption,
+                        UINT type) override;
+    void OpenFileDialog(const platform::FileDialogRequest& request) override;
+    void OpenDialog(HWND dialog, const DialogTemplate& dialogTemplate) override;
+    void DialogTextChanged(HWND dialog, int control) override;
+    void CloseDialog(HWND dialog, const DialogTemplate& dialogTemplate, int result) override;
+    void ScreenUpdated() override;
+    void ShellChanged() override;
+    void WatchRequests(int fd, bool watch) override;
+    void RaiseWindow(HWND window) override;
+    void SerialRead(std::string_view port, bool ok, DWORD bytes) override;
+
+    // For tests and the executable: the top-level window and the bars over it.
+    QWidget* Window() const;
+    QWidget* MenuBar() const;
+    QWidget* CommandBar() const;
+
+    // Called by the widgets whenever they delivered input or closed a modal window, so that
+    // Idle lets the program look at its queue.
+    void NoteDelivered() { delivered_ = changed_ = true; }
+
+  protected:
+    // Closes the windows of modal loops that ended without them.
+    void CloseEndedModals();
+
+  private:
+    // The widget a new modal window belongs to: the innermost one shown, else the window.
+    QWidget* ModalParent() const;
+
+    std::unique_ptr<ScreenWidget> window_;
+    MenuBarWidget* menuBar_ = nullptr;        // owned by window_
+    CommandBarWidget* commandBar_ = nullptr;  // owned by window_
+    std::vector<QPointer<QWidget>> modals_;   // one per open modal loop, innermost last
+    std::map<HWND, QPointer<QDialog>> dialogs_;
+    std::map<int, std::unique_ptr<QSocketNotifier>> requestWatches_;
+    InputPanel inputPanel_;
+    bool delivered_ = false;
+    std::vector<uint32_t> shown_;  // the screen as last handed to the window
+    // Since the last paint the screen changed, a port was read or input came: the next paint
+    // comes a frame after it, else a still frame after it.
+    bool changed_ = true;
+    std::chrono::steady_clock::time_point lastPaint_{};
+};
+
+}  // namespace qtfront

@@ -1,0 +1,31 @@
+// vela5 and its siblings: the program in a Qt window covering the screen.
+#include <QApplication>
+
+#include "frontends/qt/play_command.h"
+#include "frontends/qt/qt_frontend.h"
+#include "platform/frontend.h"
+#include "platform/program_entry.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    // The program ends when its own loop does, not when Qt's last window closes.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // The installed menu entry has the executable's name; desktops take the window's icon from it.
+    QGuiApplication::setDesktopFileName(QCoreApplication::applicationName());
+    if (qtfront::IsPlayCommand(argc, argv)) return qtfront::RunPlayCommand(argc, argv);
+
+    QSize screen = qtfront::ChosenScreenSize();
+    ResetAppState();
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--recover") RequestJournalRecovery();
+    }
+    platform::SetScreenSize(screen.width(), screen.height());
+#if !EDITION_ROVINA2
+    // A second start by the same user then finds this window and raises it; rovina2 opens a
+    // second window instead and has nothing to find.
+    platform::ShareWindowsAcrossProcesses(true);
+#endif
+    qtfront::QtFrontEnd frontEnd(screen);
+    frontEnd.Start();
+    return AppMain(&editionResources, SW_SHOW);
+}

@@ -1,0 +1,157 @@
+#include "frontends/qt/screen_widget.h"
+
+#include <QCloseEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegion>
+#include <algorithm>
+
+#include "frontends/qt/command_bar_widget.h"
+#include "frontends/qt/menu_bar_widget.h"
+#include "frontends/qt/qt_frontend.h"
+#include "platform/frontend.h"
+#include "platform/windows/windowing.h"
+
+namespace qtfront {
+namespace {
+
+constexpr WPARAM kLeftButtonHeld = 0x0001;  // wParam of stylus messages while it touches
+
+}  // namespace
+
+UINT VirtualKeyOf(int qtKey) {
+    // Letters and digits have the same codes in both.
+    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
+        return static_cast<UINT>(qtKey);
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+        return static_cast<UINT>(0x70 + (qtKey - Qt::Key_F1));
+    switch (qtKey) {
+        case Qt::Key_Left:
+            return VK_LEFT;
+        case Qt::Key_Up:
+            return VK_UP;
+        case Qt::Key_Right:
+            return VK_RIGHT;
+        case Qt::Key_Down:
+            return VK_DOWN;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return VK_RETURN;
+        case Qt::Key_Escape:
+            return VK_ESCAPE;
+        case Qt::Key_Backspace:
+            return 0x08;
+        case Qt::Key_Tab:
+            return 0x09;
+        case Qt::Key_Space:
+            return 0x20;
+        case Qt::Key_PageUp:
+            return 0x21;
+        case Qt::Key_PageDown:
+            return 0x22;
+        case Qt::Key_End:
+            return 0x23;
+        case Qt::Key_Home:
+            return 0x24;
+        case Qt::Key_Insert:
+            return 0x2D;
+        case Qt::Key_Delete:
+            return 0x2E;
+        default:
+            return 0;
+    }
+}
+
+DWORD KeyModifiersOf(Qt::KeyboardModifiers modifiers) {
+    DWORD flags = 0;
+    if (modifiers & Qt::AltModifier) flags |= MOD_ALT;
+    if (modifiers & Qt::ControlModifier) flags |= MOD_CONTROL;
+    if (modifiers & Qt::ShiftModifier) flags |= MOD_SHIFT;
+    return flags;
+}
+
+ScreenWidget::ScreenWidget(QtFrontEnd& owner, QSize size) : owner_(owner) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    resize(size);
+}
+
+void ScreenWidget::paintEvent(QPaintEvent*) {
+    platform::ScreenImage screen = platform::Screen();
+    // 0xAARRGGBB words are what QImage's 32-bit formats hold; the alpha is not shown.
+    QImage image(reinterpret_cast<const uchar*>(screen.pixels->data()), screen.width, screen.height,
+                 screen.width * 4, QImage::Format_RGB32);
+    QPainter painter(this);
+    // White only where the window is larger than the screen: the image covers the rest.
+    QRegion uncovered = QRegion(rect()).subtracted(QRect(0, 0, screen.width, screen.height));
+    for (const QRect& part : uncovered) painter.fillRect(part, Qt::white);
+    painter.drawImage(0, 0, image);
+}
+
+void ScreenWidget::resizeEvent(QResizeEvent*) {
+    if (menuBar_ != nullptr) menuBar_->Place();
+    if (commandBar_ != nullptr) commandBar_->Place();
+}
+
+void ScreenWidget::PostStylus(UINT message, QPoint at) {
+    HWND main = platform::MainWindow();
+    if (main == nullptr) return;
+    // Client coordinates as the device reports them: 16 bits each, never negative here.
+    auto x = static_cast<WORD>(std::clamp(at.x(), 0, 0xFFFF));
+    auto y = static_cast<WORD>(std::clamp(at.y(), 0, 0xFFFF));
+    PostMessageW(main, message, message == WM_LBUTTONUP ? 0 : kLeftButtonHeld, MAKELPARAM(x, y));
+    owner_.NoteDelivered();
+}
+
+void ScreenWidget::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    stylusDown_ = true;
+    PostStylus(WM_LBUTTONDOWN, event->position().toPoint());
+}
+
+void ScreenWidget::mouseMoveEvent(QMouseEvent* event) {
+    if (stylusDown_) PostStylus(WM_MOUSEMOVE, event->position().toPoint());
+}
+
+void ScreenWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !stylusDown_) return;
+    stylusDown_ = false;
+    PostStylus(WM_LBUTTONUP, event->position().toPoint());
+}
+
+void ScreenWidget::keyPressEvent(QKeyEvent* event) {
+    HWND main = platform::MainWindow();
+    UINT key = VirtualKeyOf(event->key());
+    QString text = event->text();
+    bool printable = text.size() == 1 && text[0].isPrint();
+    if (main == nullptr || (key == 0 && !printable)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    DWORD modifiers = KeyModifiersOf(event->modifiers());
+    // With Alt held the device reports a system key, as accelerators with Alt expect.
+    bool alt = (modifiers & MOD_ALT) != 0;
+    if (key != 0) platform::PostKeyMessage(main, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, modifiers);
+    // The character goes with its key, also one without a code of its own ("/" of the
+    // accelerator Alt+"/"): the platform's TranslateMessage makes none.
+    if (printable) {
+        platform::PostKeyMessage(main, alt ? WM_SYSCHAR : WM_CHAR, text[0].unicode(), modifiers);
+    }
+    owner_.NoteDelivered();
+}
+
+void ScreenWidget::closeEvent(QCloseEvent* event) {
+    HWND main = platform::MainWindow();
+    if (main == nullptr) {
+        event->accept();
+        return;
+    }
+    // The program decides: its window procedure destroys the window and ends the loop.
+    event->ignore();
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    owner_.NoteDelivered();
+}
+
+}  // namespace qtfront

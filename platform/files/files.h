@@ -1,0 +1,25 @@
+// Files and devices opened by name. Wide paths become UTF-8 POSIX paths; "COM1:" to "COM9:"
+// open serial sources (platform/serial/serial.h).
+#pragma once
+
+#include "platform/win_types.h"
+
+constexpr DWORD GENERIC_READ = 0x80000000;
+constexpr DWORD GENERIC_WRITE = 0x40000000;
+constexpr DWORD FILE_SHARE_READ = 0x00000001;
+constexpr DWORD FILE_SHARE_WRITE = 0x00000002;
+constexpr DWORD CREATE_NEW = 1;
+constexpr DWORD CREATE_ALWAYS = 2;
+constexpr DWORD OPEN_EXISTING = 3;
+constexpr DWORD OPEN_ALWAYS = 4;
+constexpr DWORD TRUNCATE_EXISTING = 5;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
+constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
+
+HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD shareMode, void* security, DWORD creation,
+                   DWORD flags, HANDLE templateFile);
+BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* countRead, void* overlapped);
+BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* countWritten,
+               void* overlapped);
+BOOL CloseHandle(HANDLE handle);
+DWORD GetFileSize(HANDLE handle, DWORD* sizeHigh);

@@ -1,0 +1,61 @@
+// The table of windows and their classes. Internal to platform/.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs/dialogs.h"
+#include "platform/windows/windowing.h"
+
+struct DialogControl;
+
+namespace platform {
+struct ModalRecord;
+struct WindowSocket;
+}  // namespace platform
+
+struct WindowRecord {
+    std::u16string className;
+    std::u16string title;
+    WNDPROC proc = nullptr;  // null for the platform's own windows (the menu bar)
+    HWND parent = nullptr;
+    DWORD style = 0;
+    RECT rect{};
+    bool visible = false;
+    bool invalid = false;
+    bool destroyed = false;
+
+    // A dialog: its procedure, and the modal loop it runs (null until it runs).
+    DLGPROC dialogProc = nullptr;
+    platform::ModalRecord* dialogModal = nullptr;
+    bool dialogEnded = false;
+    INT_PTR dialogResult = 0;
+    // A control of a dialog: its entry in the template; `rect` is then relative to the dialog.
+    const DialogControl* control = nullptr;
+
+    // A top-level window shared with other processes: the socket it is reached by. A window
+    // of another process found by FindWindowW has only this, connected to the other end.
+    std::shared_ptr<platform::WindowSocket> socket;
+    bool remote = false;
+};
+
+namespace platform {
+
+struct WindowTable {
+    struct WindowClass {
+        std::u16string name;
+        WNDCLASSW definition;
+    };
+    std::deque<WindowClass> classes;
+    // Windows are never freed before a reset, so a stale handle can be recognised.
+    std::vector<std::unique_ptr<WindowRecord>> windows;
+};
+
+WindowTable& Windows();
+
+// A live window (created, not destroyed), or null.
+WindowRecord* LiveWindow(HWND window);
+
+}  // namespace platform
