@@ -54,7 +54,8 @@ int32_t WriteAutologGpx(char* text, int32_t capacity) {
         out = AppendText(out, "  <trkpt");
         out = AppendCoordinates(out, latitude, longitude);
         *out++ = '>';
-        if (IsTimeOfDay(appState.logTime[j])) out = AppendGpxTime(out, appState.logTime[j], days[j]);
+        if (IsTimeOfDay(appState.logTime[j]))
+            out = AppendGpxTime(out, appState.logTime[j], days[j]);
         out = AppendText(out, "</trkpt>\n");
     }
     out = AppendText(out, " </trkseg></trk>\n");
@@ -70,8 +71,8 @@ BOOL ReadAutologGpx(HWND owner, const char* bytes, int32_t length) {
     const GpxSink sink{collected, CollectPoint, nullptr};
     const BOOL read = ReadGpx(bytes, length, sink);
     const int32_t kind = collected->count[kGpxTrackPoint] > 0   ? kGpxTrackPoint
-           : collected->count[kGpxRoutePoint] > 0 ? kGpxRoutePoint
-                                                  : kGpxWaypoint;
+                         : collected->count[kGpxRoutePoint] > 0 ? kGpxRoutePoint
+                                                                : kGpxWaypoint;
     const int32_t count = collected->count[kind];
     if (read && count > 0) {
         EmptyLogStore();

@@ -14,7 +14,8 @@ namespace {
 void FormatHeader(int32_t count, char* header) {
     int32_t value = count + 1;
     for (int32_t i = kAutologJournalHeader - 2; i >= 0; --i) {
-        header[i] = value > 0 || i == kAutologJournalHeader - 2 ? static_cast<char>('0' + value % 10) : ' ';
+        header[i] =
+            value > 0 || i == kAutologJournalHeader - 2 ? static_cast<char>('0' + value % 10) : ' ';
         value /= 10;
     }
     header[kAutologJournalHeader - 1] = ':';
@@ -52,9 +53,10 @@ void StartJournal() {
     BOOL written = FALSE;
     if (text != nullptr) {
         FormatHeader(0, text);
-        for (int32_t slot = 0; slot < count; ++slot) length += WriteAutologRecord(text + length, slot);
-        written = WriteFileAt(file, 0, text, static_cast<DWORD>(length)) && FlushFileBuffers(file) &&
-                  WriteHeader(count);
+        for (int32_t slot = 0; slot < count; ++slot)
+            length += WriteAutologRecord(text + length, slot);
+        written = WriteFileAt(file, 0, text, static_cast<DWORD>(length)) &&
+                  FlushFileBuffers(file) && WriteHeader(count);
     }
     std::free(text);
     if (!written) {
@@ -79,9 +81,8 @@ void JournalSample(int32_t slot) {
     for (int32_t next = appState.autologJournalCount; next <= slot; ++next) {
         char record[64];
         const int32_t length = WriteAutologRecord(record, next);
-        if (!WriteFileAt(appState.autologJournal,
-                         static_cast<uint64_t>(appState.autologJournalEnd), record,
-                         static_cast<DWORD>(length)) ||
+        if (!WriteFileAt(appState.autologJournal, static_cast<uint64_t>(appState.autologJournalEnd),
+                         record, static_cast<DWORD>(length)) ||
             !FlushFileBuffers(appState.autologJournal) || !WriteHeader(next + 1)) {
             return;
         }

@@ -64,7 +64,8 @@ bool IsGpxPath(LPCWSTR path) {
     while (path[length] != 0) ++length;
     if (length < 4) return false;
     const WCHAR* tail = path + length - 4;
-    return tail[0] == '.' && Lower(tail[1]) == 'g' && Lower(tail[2]) == 'p' && Lower(tail[3]) == 'x';
+    return tail[0] == '.' && Lower(tail[1]) == 'g' && Lower(tail[2]) == 'p' &&
+           Lower(tail[3]) == 'x';
 }
 
 char* AppendText(char* out, const char* text) {
@@ -177,7 +178,8 @@ char* AppendGpxTime(char* out, float time, int64_t day) {
 // 2026-12-24T12:35:19.5Z, 2026-12-24T14:35:19+02:00, or with no zone (taken as UTC).
 bool ParseGpxTime(const char* text, int32_t length, float& time) {
     const char* end = text + length;
-    while (end > text && (end[-1] == ' ' || end[-1] == '\n' || end[-1] == '\r' || end[-1] == '\t')) {
+    while (end > text &&
+           (end[-1] == ' ' || end[-1] == '\n' || end[-1] == '\r' || end[-1] == '\t')) {
         --end;
     }
     const char* p = static_cast<const char*>(std::memchr(text, 'T', static_cast<size_t>(length)));
@@ -275,7 +277,11 @@ int32_t DecodeUtf8(const char* text, int32_t length, WCHAR* out) {
     int32_t count = 0;
     for (int32_t i = 0; i < length;) {
         const uint32_t lead = bytes[i];
-        const int32_t extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+        const int32_t extra = lead < 0x80    ? 0
+                              : lead >= 0xF0 ? 3
+                              : lead >= 0xE0 ? 2
+                              : lead >= 0xC0 ? 1
+                                             : -1;
         uint32_t c = lead;
         bool good = extra >= 0 && i + extra < length && lead < 0xF5;
         if (good && extra > 0) {

@@ -2,13 +2,27 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "logs/gpx_format.h"
 #include "platform/xml/xml_reader.h"
 
 namespace {
 
-enum Element : int32_t { kOther, kGpx, kMetadata, kWpt, kRte, kRtept, kTrk, kTrkseg, kTrkpt, kName, kDesc, kTime };
+enum Element : int32_t {
+    kOther,
+    kGpx,
+    kMetadata,
+    kWpt,
+    kRte,
+    kRtept,
+    kTrk,
+    kTrkseg,
+    kTrkpt,
+    kName,
+    kDesc,
+    kTime
+};
 
 struct ElementName {
     const char* name;
@@ -16,7 +30,7 @@ struct ElementName {
 };
 
 constexpr ElementName kElements[] = {
-    {"gpx", kGpx},     {"metadata", kMetadata}, {"wpt", kWpt},     {"rte", kRte},
+    {"gpx", kGpx},     {"metadata", kMetadata}, {"wpt", kWpt},       {"rte", kRte},
     {"rtept", kRtept}, {"trk", kTrk},           {"trkseg", kTrkseg}, {"trkpt", kTrkpt},
     {"name", kName},   {"desc", kDesc},         {"time", kTime},
 };
@@ -46,12 +60,12 @@ struct Reading {
 
 // GPX 1.1, GPX 1.0, or no namespace at all, as some writers leave it.
 Element ElementOf(const char* name) {
-    const char* local = std::strrchr(name, ' ');
-    if (local != nullptr) {
-        const size_t length = static_cast<size_t>(local - name);
-        const bool gpx = (length == 34 && std::memcmp(name, "http://www.topografix.com/GPX/1/1", 34) == 0) ||
-                         (length == 34 && std::memcmp(name, "http://www.topografix.com/GPX/1/0", 34) == 0);
-        if (!gpx) return kOther;
+    if (const char* local = std::strrchr(name, ' ')) {
+        const std::string_view space(name, static_cast<size_t>(local - name));
+        if (space != "http://www.topografix.com/GPX/1/1" &&
+            space != "http://www.topografix.com/GPX/1/0") {
+            return kOther;
+        }
         name = local + 1;
     }
     for (const ElementName& known : kElements) {
@@ -129,8 +143,10 @@ BOOL OnStart(void* context, const char* name, const char** attributes) {
         return TRUE;
     }
     if (depth == r.pointDepth + 1) {
-        Text* text = element == kName ? &r.name : element == kDesc ? &r.description
-                                              : element == kTime ? &r.time : nullptr;
+        Text* text = element == kName   ? &r.name
+                     : element == kDesc ? &r.description
+                     : element == kTime ? &r.time
+                                        : nullptr;
         if (text != nullptr) {
             text->length = 0;
             r.collecting = text;
@@ -185,7 +201,8 @@ BOOL ReadGpx(const char* bytes, int32_t length, const GpxSink& sink) {
     reading.sink = &sink;
     const XmlHandler handler{&reading, OnStart, OnEnd, OnText};
     const BOOL parsed = ParseXml(bytes, static_cast<size_t>(length), handler);
-    for (Text* text : {&reading.name, &reading.description, &reading.time, &reading.fileDescription}) {
+    for (Text* text :
+         {&reading.name, &reading.description, &reading.time, &reading.fileDescription}) {
         std::free(text->bytes);
     }
     return parsed;

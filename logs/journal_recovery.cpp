@@ -17,9 +17,8 @@ void RecoverNotebook() {
     if (!FindLastJournal(kJournalNotebook, path)) return;
     DWORD length = 0;
     char* bytes = ReadTextFile(path, &length);
-    if (bytes != nullptr &&
-        AppendManualLogBytes(appState.manualLogText, kManualLogCapacity,
-                             reinterpret_cast<const BYTE*>(bytes), length)) {
+    if (bytes != nullptr && AppendManualLogBytes(appState.manualLogText, kManualLogCapacity,
+                                                 reinterpret_cast<const BYTE*>(bytes), length)) {
         JournalNotebook();
     }
     std::free(bytes);

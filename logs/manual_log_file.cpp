@@ -57,7 +57,8 @@ BOOL WriteManualLog(HWND owner) {
         const int32_t count = gpx ? WriteManualLogGpx(appState.manualLogText, length,
                                                       reinterpret_cast<char*>(bytes), budget)
                                   : EncodeManualLog(appState.manualLogText, length, bytes);
-        written = count >= 0 && ReplaceFileWhole(appState.logWritePath, bytes, static_cast<DWORD>(count));
+        written =
+            count >= 0 && ReplaceFileWhole(appState.logWritePath, bytes, static_cast<DWORD>(count));
     }
     std::free(bytes);
     return written ? TRUE : Fail(owner, u"can't write log file");
@@ -70,8 +71,9 @@ BOOL ReadManualLog(HWND owner) {
     if (IsGpxPath(appState.logReadPath)) {
         DWORD length = 0;
         char* text = ReadTextFile(appState.logReadPath, &length, kLargestGpxFile);
-        const BOOL read = text != nullptr && AppendManualLogGpx(appState.manualLogText, kManualLogCapacity,
-                                                                text, static_cast<int32_t>(length));
+        const BOOL read =
+            text != nullptr && AppendManualLogGpx(appState.manualLogText, kManualLogCapacity, text,
+                                                  static_cast<int32_t>(length));
         std::free(text);
         return read ? TRUE : Fail(owner, u"can't read log file");
     }

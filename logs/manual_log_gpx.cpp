@@ -45,7 +45,8 @@ struct Scan {
     int32_t Digits(int32_t most, int64_t& value) {
         value = 0;
         int32_t n = 0;
-        for (; n < most && at < length && IsDigit(text[at]); ++n, ++at) value = value * 10 + (text[at] - '0');
+        for (; n < most && at < length && IsDigit(text[at]); ++n, ++at)
+            value = value * 10 + (text[at] - '0');
         return n;
     }
     // "DDdegMM.MMMMmin H": degrees and decimal minutes, signed by the hemisphere.
@@ -151,9 +152,10 @@ void AppendAngle(Appending& a, double degrees, char positive, char negative) {
     // In ten-thousandths of a minute, rounded once, so that 59.99995 carries into the degree.
     const int64_t units = std::llround(std::fabs(degrees) * 600000.0);
     char line[48];
-    std::snprintf(line, sizeof line, "%lldeg%02lld.%04lldmin %c", static_cast<long long>(units / 600000),
-                  static_cast<long long>(units % 600000 / 10000), static_cast<long long>(units % 10000),
-                  hemisphere);
+    std::snprintf(line, sizeof line, "%lld" "deg%02lld.%04lldmin %c",
+                  static_cast<long long>(units / 600000),
+                  static_cast<long long>(units % 600000 / 10000),
+                  static_cast<long long>(units % 10000), hemisphere);
     AppendNarrow(a, line);
 }
 
@@ -186,7 +188,8 @@ void OnWaypoint(void* context, const GpxPoint& point) {
     if (point.hasTime) {
         const int32_t whole = static_cast<int32_t>(point.time);
         char time[24];
-        std::snprintf(time, sizeof time, "%02dh%02dm%02ds, ", whole / 10000, whole / 100 % 100, whole % 100);
+        std::snprintf(time, sizeof time, "%02dh%02dm%02ds, ", whole / 10000, whole / 100 % 100,
+                      whole % 100);
         AppendNarrow(a, time);
     }
     AppendAngle(a, static_cast<double>(point.latitude), 'N', 'S');
@@ -221,7 +224,8 @@ int32_t WriteManualLogGpx(const WCHAR* notebook, int32_t length, char* text, int
         ++count;
     }
     float* times = static_cast<float*>(std::calloc(static_cast<size_t>(count) + 1, sizeof(float)));
-    int64_t* days = static_cast<int64_t*>(std::calloc(static_cast<size_t>(count) + 1, sizeof(int64_t)));
+    int64_t* days =
+        static_cast<int64_t*>(std::calloc(static_cast<size_t>(count) + 1, sizeof(int64_t)));
     if (times == nullptr || days == nullptr) {
         std::free(times);
         std::free(days);
@@ -275,8 +279,8 @@ BOOL AppendManualLogGpx(WCHAR* notebook, int32_t capacity, const char* bytes, in
     a.text = static_cast<WCHAR*>(std::malloc(sizeof(WCHAR) * static_cast<size_t>(a.room + 1)));
     if (a.text == nullptr) return FALSE;
     const GpxSink sink{&a, OnWaypoint, OnDescription};
-    const bool read = ReadGpx(bytes, length, sink) && !a.overflow &&
-                      (a.waypoints > 0 || a.descriptions > 0);
+    const bool read =
+        ReadGpx(bytes, length, sink) && !a.overflow && (a.waypoints > 0 || a.descriptions > 0);
     if (read) {
         std::memcpy(notebook + used, a.text, sizeof(WCHAR) * static_cast<size_t>(a.length));
         notebook[used + a.length] = 0;

@@ -39,7 +39,8 @@ void XMLCALL OnEnd(void* data, const XML_Char* name) {
 void XMLCALL OnText(void* data, const XML_Char* text, int length) {
     auto& parse = *static_cast<Parse*>(data);
     if (parse.stopped) return;
-    if (parse.handler->text != nullptr && !parse.handler->text(parse.handler->context, text, length)) {
+    if (parse.handler->text != nullptr &&
+        !parse.handler->text(parse.handler->context, text, length)) {
         Stop(parse);
     }
 }
