@@ -1,5 +1,7 @@
 #include "logs/gpx_format.h"
 
+#include "app/number_text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -11,8 +13,15 @@ char Lower(WCHAR c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
 }
 
-// The shortest fixed text that from_chars reads back as `value`.
+// Seven decimals, within 5e-8 degrees of the float, when they read back as the same float;
+// otherwise the float is so near 0 that its shortest fixed text is as near.
 char* AppendFloat(char* out, float value) {
+    char* end = out + FormatFixed(out, kLongestCoordinate, static_cast<double>(value), 7);
+    float back = 0.0f;
+    const auto read = std::from_chars(out, end, back, std::chars_format::fixed);
+    if (end > out && read.ec == std::errc() && std::memcmp(&back, &value, sizeof value) == 0) {
+        return end;
+    }
     auto result = std::to_chars(out, out + kLongestCoordinate - 1, value, std::chars_format::fixed);
     return result.ec == std::errc() ? result.ptr : AppendText(out, "0");
 }

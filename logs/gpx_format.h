@@ -3,7 +3,7 @@
 //   <?xml version="1.0" encoding="UTF-8"?>
 //   <gpx version="1.1" creator="vela5" xmlns="http://www.topografix.com/GPX/1/1">
 //    <trk><name>autolog</name><trkseg>
-//     <trkpt lat="12.981" lon="80.221"><time>2026-12-24T12:35:29Z</time></trkpt>
+//     <trkpt lat="12.9809999" lon="80.2210007"><time>2026-12-24T12:35:29Z</time></trkpt>
 // GGA gives only the time of day. Written times take their dates from the clock at the moment
 // of writing: the last point's date is today (yesterday when its time of day is still to come),
 // and each step back across midnight, seen as a time of day later than the next point's, is one
@@ -25,12 +25,13 @@ char* AppendGpxHeader(char* out);
 // "</gpx>" and a line break.
 char* AppendGpxFooter(char* out);
 
-// The longest coordinate text: a float's shortest fixed form that reads back as the same float.
+// The longest coordinate text: a float's fixed form that reads back as the same float.
 constexpr int32_t kLongestCoordinate = 64;
 // A latitude or longitude GPX can hold: finite and within +-90 or +-180.
 bool LatitudeInRange(double latitude);
 bool LongitudeInRange(double longitude);
-// ' lat="12.981" lon="80.221"' of the point, the shortest texts that read back as the floats.
+// ' lat="12.9809999" lon="80.2210007"' of the point: texts that read back as the same floats
+// and lie within 5e-8 degrees of them, so that any reader finds the store's values.
 char* AppendCoordinates(char* out, float latitude, float longitude);
 // The float of a coordinate's text, white space around it allowed; false for a text that is no
 // decimal number.

@@ -90,7 +90,7 @@ TEST_F(GpxFiles, AStoreSavedAsGpxLoadsBackExactly) {
     const std::string written = ReadBytes("track.GPX");
     EXPECT_EQ(written.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\"", 0),
               0u);
-    EXPECT_NE(written.find("<trkpt lat=\"12.981\" lon=\"80.221\"><time>"), std::string::npos);
+    EXPECT_NE(written.find("<trkpt lat=\"12.9809999\" lon=\"80.2210007\"><time>"), std::string::npos);
     EXPECT_NE(written.find("T12:35:29.3Z</time>"), std::string::npos);
 
     ResetAppState();
