@@ -1,7 +1,9 @@
 #include "logs/autolog_journal.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/app_state.h"
 #include "logs/autolog_file.h"
@@ -10,15 +12,11 @@
 
 namespace {
 
-// "%5d:" of the count plus one, as the autolog file's header counts.
+// "%5d:" of the count plus one, as the autolog file's header counts; at most " 5001:".
 void FormatHeader(int32_t count, char* header) {
-    int32_t value = count + 1;
-    for (int32_t i = kAutologJournalHeader - 2; i >= 0; --i) {
-        header[i] =
-            value > 0 || i == kAutologJournalHeader - 2 ? static_cast<char>('0' + value % 10) : ' ';
-        value /= 10;
-    }
-    header[kAutologJournalHeader - 1] = ':';
+    char text[kAutologJournalHeader + 1];
+    std::snprintf(text, sizeof text, "%5d:", std::clamp(count, 0, kLogSlots) + 1);
+    std::memcpy(header, text, kAutologJournalHeader);
 }
 
 BOOL WriteHeader(int32_t count) {
