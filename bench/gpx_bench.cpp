@@ -14,7 +14,7 @@
 #include "logs/autolog_sampling.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "platform/program_entry.h"
+#include "app/program_entry.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // Reads one .ndx file's text into a calibration, checks every field against a reading of the
 // same text by strtok, strtol and strtod (the plain way the format is defined), then loads the
-// text from a file and projects the two reference points through what was read.
+// text from a file and projects the two reference points through what was read. A text that
+// is a world file instead loads as the two points that follow from it, or leaves the
+// calibration as it was.
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -16,6 +18,8 @@
 #include "fuzz/scratch_path.h"
 #include "map/calibration_file.h"
 #include "map/projection.h"
+#include "map/world_calibration.h"
+#include "map/world_file.h"
 
 namespace {
 
@@ -119,6 +123,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     appState.calibration = Sentinel();
     const BOOL loaded = LoadCalibration(path.c_str());
     std::remove(std::string(path.begin(), path.end()).c_str());
+    WorldFile world{};
+    if (ParseWorldFileText(input.c_str(), &world)) {
+        // No map is loaded: the calibration is for an image of the size the view knows.
+        MapCalibration fromWorld = Sentinel();
+        double offPixels = 0;
+        const bool calibrated =
+            CalibrateFromWorld(world, nullptr, appState.imageWidth, appState.imageHeight,
+                               &fromWorld, &offPixels) == kWorldCalibrated;
+        FUZZ_CHECK(loaded == (calibrated ? TRUE : FALSE));
+        FUZZ_CHECK(SameCalibration(appState.calibration, fromWorld));
+        CheckReferencePoints(fromWorld);
+        return 0;
+    }
     FUZZ_CHECK(loaded == (stored == kCalibrationFieldCount ? TRUE : FALSE));
     FUZZ_CHECK(SameCalibration(appState.calibration, expected));
 

@@ -161,7 +161,6 @@ BOOL ReadAutologFile(HWND owner, const char* text) {
     appState.logCount = header - 1;
     ShowPointsRead(owner, appState.logCount);
 
-    locale_t cLocale = NewCLocale();
     float* const columns[3] = {appState.logTime, appState.logLongitude, appState.logLatitude};
     BOOL complete = TRUE;
     for (int32_t i = 0; i < header - 1 && complete; ++i) {
@@ -171,9 +170,8 @@ BOOL ReadAutologFile(HWND owner, const char* text) {
                 complete = FALSE;
                 break;
             }
-            column[i] = NarrowToFloat(RealPrefix(field, cLocale));
+            column[i] = NarrowToFloat(RealPrefix(field));
         }
     }
-    if (cLocale != static_cast<locale_t>(0)) freelocale(cLocale);
     return complete;
 }

@@ -8,7 +8,7 @@
 #include "logs/journal_folder.h"
 #include "logs/manual_log_journal.h"
 #include "logs/manual_log_text.h"
-#include "platform/program_entry.h"
+#include "app/program_entry.h"
 
 namespace {
 

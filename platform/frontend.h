@@ -3,7 +3,7 @@
 //
 // The program runs on one thread inside its own message loop (platform/windows/). A front end
 // installs itself with SetFrontEnd, sets the screen size, and starts the program's entry
-// (platform/program_entry.h). From then on the platform calls FrontEnd: Idle whenever the
+// (app/program_entry.h). From then on the platform calls FrontEnd: Idle whenever the
 // queue is empty (where the front end waits for the person and delivers input), the Open...
 // calls when a modal window opens, ScreenUpdated after a paint, ShellChanged when a bar
 // changes. The front end acts only through the functions declared below this class, plus:
@@ -142,6 +142,9 @@ HWND MainWindow();
 
 // Screen size reported by GetSystemMetrics; set before the program starts.
 void SetScreenSize(int width, int height);
+// The file named on the program's command line, reported by GetCommandLineW; set before the
+// program starts.
+void SetCommandLine(std::u16string_view text);
 
 // The screen as the program painted it: 0xAARRGGBB pixels, row by row.
 struct ScreenImage {

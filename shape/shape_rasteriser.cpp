@@ -5,10 +5,24 @@
 
 namespace {
 
-BOOL VertexPixel(const ShapeRecord& record, int32_t k, ImagePixel* pixel) {
+// The layer's coordinate system while a record is drawn; null for degrees.
+struct Layer {
+    HGEOSYSTEM system;
+};
+
+BOOL VertexPixel(const ShapeRecord& record, const Layer& layer, int32_t k, ImagePixel* pixel) {
     ShapeVertex vertex{};
     if (!ReadShapeVertex(record, k, &vertex)) return FALSE;
-    *pixel = ProjectToPixel(vertex.y, vertex.x);
+    if (layer.system == nullptr) {
+        *pixel = ProjectToPixel(vertex.y, vertex.x);
+        return TRUE;
+    }
+    double longitude = 0, latitude = 0;
+    if (!CoordinatesToDegrees(layer.system, vertex.x, vertex.y, &longitude, &latitude)) {
+        *pixel = {kOffImagePixel, kOffImagePixel};
+        return TRUE;
+    }
+    *pixel = ProjectToPixel(latitude, longitude);
     return TRUE;
 }
 
@@ -18,11 +32,11 @@ void DrawSegment(HDC surface, ImagePixel from, ImagePixel to) {
 }
 
 // Every point of the record as a rectangle; the last one drawn is the label position.
-BOOL DrawPoints(const ShapeRecord& record, HDC surface, ImagePixel* last) {
+BOOL DrawPoints(const ShapeRecord& record, const Layer& layer, HDC surface, ImagePixel* last) {
     BOOL drew = FALSE;
     for (int32_t k = 0; k < record.pointCount; ++k) {
         ImagePixel p{};
-        if (!VertexPixel(record, k, &p)) break;
+        if (!VertexPixel(record, layer, k, &p)) break;
         Rectangle(surface, p.x - 3, p.y - 3, p.x + 3, p.y + 3);
         *last = p;
         drew = TRUE;
@@ -32,20 +46,21 @@ BOOL DrawPoints(const ShapeRecord& record, HDC surface, ImagePixel* last) {
 
 // Each part is walked and drawn straight from the record; its first segment runs from its
 // first vertex to itself, which a wide pen shows as a dot.
-BOOL DrawParts(const ShapeRecord& record, HDC surface, BOOL closeRings, ImagePixel* last) {
+BOOL DrawParts(const ShapeRecord& record, const Layer& layer, HDC surface, BOOL closeRings,
+               ImagePixel* last) {
     BOOL drew = FALSE;
     for (int32_t part = 0; part < record.partCount; ++part) {
         int32_t first = 0;
         int32_t end = 0;
         ImagePixel start{};
         if (!ShapePartRange(record, part, &first, &end) || first >= end ||
-            !VertexPixel(record, first, &start)) {
+            !VertexPixel(record, layer, first, &start)) {
             continue;
         }
         ImagePixel previous = start;
         for (int32_t k = first; k < end; ++k) {
             ImagePixel p{};
-            if (!VertexPixel(record, k, &p)) break;
+            if (!VertexPixel(record, layer, k, &p)) break;
             DrawSegment(surface, previous, p);
             previous = p;
         }
@@ -58,20 +73,22 @@ BOOL DrawParts(const ShapeRecord& record, HDC surface, BOOL closeRings, ImagePix
 
 }  // namespace
 
-void DrawShapeRecord(const ShapeRecord& record, LPCWSTR labelText, int32_t labelFieldPresent) {
+void DrawShapeRecord(const ShapeRecord& record, LPCWSTR labelText, int32_t labelFieldPresent,
+                     HGEOSYSTEM system) {
     HDC surface = appState.mapSurfaceDc;
+    const Layer layer{system};
     ImagePixel last{};
     BOOL drew = FALSE;
     switch (record.shapeType) {
         case kShapePoint:
         case kShapeMultiPoint:
-            drew = DrawPoints(record, surface, &last);
+            drew = DrawPoints(record, layer, surface, &last);
             break;
         case kShapePolyLine:
-            drew = DrawParts(record, surface, FALSE, &last);
+            drew = DrawParts(record, layer, surface, FALSE, &last);
             break;
         case kShapePolygon:
-            drew = DrawParts(record, surface, TRUE, &last);
+            drew = DrawParts(record, layer, surface, TRUE, &last);
             break;
         default:
             return;

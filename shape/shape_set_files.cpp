@@ -2,9 +2,10 @@
 
 #include <cstdlib>
 
-namespace {
+#include "app/file_names.h"
+#include "app/text_file.h"
 
-constexpr int32_t kPathCapacity = 260;
+namespace {
 
 // The file's bytes with a zero byte after them, to be freed; null when it cannot be read.
 BYTE* ReadWholeFile(LPCWSTR path, ByteView* view) {
@@ -55,6 +56,8 @@ BOOL ReadShapeSetFiles(LPCWSTR path, ShapeSetFiles* files) {
         ReleaseShapeSetFiles(files);
         return FALSE;
     }
+    WCHAR prjPath[kPathCapacity];
+    if (SiblingPath(path, "prj", prjPath)) files->prjText = ReadTextFile(prjPath);
     return TRUE;
 }
 
@@ -62,5 +65,6 @@ void ReleaseShapeSetFiles(ShapeSetFiles* files) {
     std::free(files->shpBuffer);
     std::free(files->shxBuffer);
     std::free(files->dbfBuffer);
+    std::free(files->prjText);
     *files = ShapeSetFiles{};
 }

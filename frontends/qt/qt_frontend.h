@@ -2,6 +2,11 @@
 // 1:1, turns mouse, touch and keys into the program's input, shows its modal windows without
 // blocking the platform's modal loop, and shows the menu bar or the command bar from the shell
 // state.
+//
+// In this folder: qt_main (the executable's main), qt_frontend (the platform's FrontEnd),
+// screen_widget, menu_bar_widget, command_bar_widget, the modal widgets (message_box_widget,
+// file_dialog_widget, template_dialog), input_panel, edition_icon, window_requests (single
+// instance), and play mode (play_command, play_front_end), which plays a script in the window.
 #pragma once
 
 #include <QPointer>

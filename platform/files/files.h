@@ -1,5 +1,9 @@
-// Files and devices opened by name. Wide paths become UTF-8 POSIX paths; "COM1:" to "COM9:"
-// open serial sources (platform/serial/serial.h).
+// Files: files and devices opened by name, read, written and closed through handles. Wide
+// paths become UTF-8 POSIX paths; "COM1:" to "COM9:" open serial sources
+// (platform/serial/serial.h).
+//
+// In this folder: files (the calls), handles (the table of open files and ports: a stale or
+// foreign handle is refused, never followed), atomic_file (replacing a whole file safely).
 #pragma once
 
 #include "platform/win_types.h"

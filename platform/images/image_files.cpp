@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <tiffio.h>
 #include <unistd.h>
 
 #include <QBuffer>
@@ -48,6 +49,8 @@ const char* ReaderFormat(ImageFormat format) {
             return "gif";
         case ImageFormat::Png:
             return "png";
+        case ImageFormat::Tiff:
+            return "tiff";
         case ImageFormat::Unknown:
             break;
     }
@@ -89,6 +92,8 @@ QImage DecodeImageFile(LPCWSTR path, bool bmpOnly) {
     if (readerFormat == nullptr || (bmpOnly && format != ImageFormat::Bmp)) return {};
     if (!platform::ImageBytesComplete(format, view)) return {};
 
+    // Qt's TIFF reader is libtiff, which notes every GeoTIFF tag it does not know on stderr.
+    if (format == ImageFormat::Tiff) TIFFSetWarningHandler(nullptr);
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::ReadOnly)) return {};
     QImageReader reader(&buffer, readerFormat);

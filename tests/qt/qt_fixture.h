@@ -15,7 +15,7 @@
 #include "frontends/qt/qt_frontend.h"
 #include "platform/drawing/drawing.h"
 #include "platform/frontend.h"
-#include "platform/program_entry.h"
+#include "app/program_entry.h"
 #include "platform/windows/windowing.h"
 
 namespace qt_testing {

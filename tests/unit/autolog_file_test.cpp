@@ -26,7 +26,7 @@
 #include "logs/autolog_sampling.h"
 #include "logs/autolog_save_load.h"
 #include "platform/frontend.h"
-#include "platform/program_entry.h"
+#include "app/program_entry.h"
 #include "platform/text/text_encoding.h"
 #include "tests/unit/comma_locale.h"
 #include "tests/unit/fake_frontend.h"

@@ -24,7 +24,7 @@
 #include "platform/drawing/drawing_objects.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "platform/program_entry.h"
+#include "app/program_entry.h"
 #include "platform/text/text_encoding.h"
 #include "tests/unit/fake_frontend.h"
 

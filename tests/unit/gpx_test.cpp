@@ -17,7 +17,7 @@
 #include "logs/manual_log_gpx.h"
 #include "logs/manual_log_text.h"
 #include "platform/frontend.h"
-#include "platform/program_entry.h"
+#include "app/program_entry.h"
 #include "tests/unit/fake_frontend.h"
 #include "tests/unit/log_store.h"
 #include "tests/unit/scratch_files.h"

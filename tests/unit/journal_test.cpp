@@ -18,7 +18,7 @@
 #include "logs/journal_folder.h"
 #include "logs/journal_recovery.h"
 #include "platform/frontend.h"
-#include "platform/program_entry.h"
+#include "app/program_entry.h"
 #include "tests/unit/fake_frontend.h"
 #include "tests/unit/scratch_files.h"
 

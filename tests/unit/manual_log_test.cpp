@@ -21,7 +21,7 @@
 #include "logs/manual_log_file.h"
 #include "logs/manual_log_text.h"
 #include "platform/frontend.h"
-#include "platform/program_entry.h"
+#include "app/program_entry.h"
 #include "platform/text/text_encoding.h"
 #include "resources/command_ids.h"
 #include "tests/unit/fake_frontend.h"

@@ -17,7 +17,7 @@
 #include "platform/drawing/drawing_objects.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "platform/program_entry.h"
+#include "app/program_entry.h"
 #include "platform/windows/window_table.h"
 #include "tests/unit/fake_frontend.h"
 

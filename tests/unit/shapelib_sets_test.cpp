@@ -15,7 +15,7 @@
 #include "map/projection.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "platform/program_entry.h"
+#include "app/program_entry.h"
 #include "platform/text/text_encoding.h"
 #include "shape/shape_set_loader.h"
 #include "tests/unit/fake_frontend.h"
