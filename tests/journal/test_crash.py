@@ -1,7 +1,7 @@
-"""The program killed with SIGKILL at random moments while it samples, 24 times: each time the
-journal it leaves is a whole autolog file that "--recover" loads, holding exactly the samples of
-the fixes the program had finished with and at most one more, the same samples an uninterrupted
-run takes.
+"""The program killed with SIGKILL at random moments while it samples (up to a second after its
+first sample), 24 times: each time the journal it leaves is a whole autolog file that
+"--recover" loads, holding exactly the samples of the fixes the program had finished with and
+at most one more, the same samples an uninterrupted run takes.
 
 Every poll decodes one fix (feed.py), and the transcript line of a poll is written and flushed
 before its fix is handled, so n poll lines mean that fixes 1 to n - 1 were handled whole: with
@@ -56,20 +56,32 @@ class CrashTest(unittest.TestCase):
         shutil.rmtree(cls.work, ignore_errors=True)
 
     def kill_while_sampling(self, state, delay):
-        """Starts the sampling run, kills it after `delay` seconds; the poll lines it wrote."""
+        """Starts the sampling run and kills it `delay` seconds after its first sample (its
+        tenth poll), however long its start took; the number of poll lines it wrote."""
         process = subprocess.Popen([PROGRAM, "sample.script"], cwd=self.work,
                                    env=environment(state), stdout=subprocess.PIPE,
                                    stderr=subprocess.DEVNULL)
-        lines = []
-        reader = threading.Thread(target=lambda: lines.extend(process.stdout))
+        polls = []
+        sampling = threading.Event()
+
+        def read():
+            for line in process.stdout:
+                if line.startswith(b"poll COM1 200"):
+                    polls.append(line)
+                    if len(polls) == 11:
+                        sampling.set()
+            sampling.set()
+
+        reader = threading.Thread(target=read)
         reader.start()
+        sampling.wait(timeout=120)
         time.sleep(delay)
         process.send_signal(signal.SIGKILL)
         process.wait()
         reader.join()
         process.stdout.close()
         self.assertEqual(process.returncode, -signal.SIGKILL, "the run ended before the kill")
-        return sum(1 for line in lines if line.startswith(b"poll COM1 200"))
+        return len(polls)
 
     def test_killed_runs_lose_at_most_the_last_sample(self):
         generator = random.Random(16)
@@ -77,13 +89,12 @@ class CrashTest(unittest.TestCase):
         for run in range(RUNS):
             with self.subTest(run=run):
                 state = os.path.join(self.work, "run%d" % run)
-                polls = self.kill_while_sampling(state, generator.uniform(0.15, 1.2))
+                polls = self.kill_while_sampling(state, generator.uniform(0.0, 1.0))
                 live = os.path.join(state, "movingmap", "vela5-autolog.txt")
                 with open(live) as f:
                     journal = feed.parse_autolog(f.read())
                 self.assertGreaterEqual(len(journal), (polls - 1) // 10, "a handled sample is missing")
                 self.assertLessEqual(len(journal), polls // 10)
-                self.assertGreater(len(journal), 0, "killed before the first sample: start later")
                 self.assertEqual(journal, self.reference[:len(journal)])
                 shortest = len(journal) if shortest is None else min(shortest, len(journal))
 
