@@ -8,6 +8,7 @@
 #include "logs/autolog_sampling.h"
 #include "logs/gpx_format.h"
 #include "logs/gpx_reader.h"
+#include "logs/gpx_times.h"
 
 namespace {
 

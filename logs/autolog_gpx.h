@@ -1,5 +1,6 @@
 // The autolog store as GPX 1.1: one track of one segment, a point per sample in store order,
-// each with the store's latitude and longitude (texts that read back as the same floats) and, for a time that is a time of day, its <time> (dated as gpx_format.h says).
+// each with the store's latitude and longitude (texts that read back as the same floats) and, for a
+// time that is a time of day, its <time> (dated as gpx_format.h says).
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "logs/gpx_format.h"
+#include "logs/gpx_times.h"
 #include "platform/xml/xml_reader.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include <cstdlib>
 
 #include "app/app_state.h"
+#include "app/program_entry.h"
 #include "app/text_file.h"
 #include "logs/autolog_save_load.h"
 #include "logs/journal_folder.h"
 #include "logs/manual_log_journal.h"
 #include "logs/manual_log_text.h"
-#include "app/program_entry.h"
 
 namespace {
 

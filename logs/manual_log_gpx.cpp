@@ -8,7 +8,9 @@
 #include "app/number_text.h"
 #include "logs/gpx_format.h"
 #include "logs/gpx_reader.h"
+#include "logs/gpx_times.h"
 #include "logs/manual_log_text.h"
+#include "logs/xml_text.h"
 
 namespace {
 
@@ -152,7 +154,9 @@ void AppendAngle(Appending& a, double degrees, char positive, char negative) {
     // In ten-thousandths of a minute, rounded once, so that 59.99995 carries into the degree.
     const int64_t units = std::llround(std::fabs(degrees) * 600000.0);
     char line[48];
-    std::snprintf(line, sizeof line, "%lld" "deg%02lld.%04lldmin %c",
+    std::snprintf(line, sizeof line,
+                  "%lld"
+                  "deg%02lld.%04lldmin %c",
                   static_cast<long long>(units / 600000),
                   static_cast<long long>(units % 600000 / 10000),
                   static_cast<long long>(units % 10000), hemisphere);

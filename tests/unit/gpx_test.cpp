@@ -9,15 +9,16 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "app/program_entry.h"
 #include "logs/autolog_gpx.h"
 #include "logs/autolog_sampling.h"
 #include "logs/autolog_save_load.h"
 #include "logs/gpx_format.h"
 #include "logs/gpx_reader.h"
+#include "logs/gpx_times.h"
 #include "logs/manual_log_gpx.h"
 #include "logs/manual_log_text.h"
 #include "platform/frontend.h"
-#include "app/program_entry.h"
 #include "tests/unit/fake_frontend.h"
 #include "tests/unit/log_store.h"
 #include "tests/unit/scratch_files.h"
@@ -90,7 +91,8 @@ TEST_F(GpxFiles, AStoreSavedAsGpxLoadsBackExactly) {
     const std::string written = ReadBytes("track.GPX");
     EXPECT_EQ(written.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\"", 0),
               0u);
-    EXPECT_NE(written.find("<trkpt lat=\"12.9809999\" lon=\"80.2210007\"><time>"), std::string::npos);
+    EXPECT_NE(written.find("<trkpt lat=\"12.9809999\" lon=\"80.2210007\"><time>"),
+              std::string::npos);
     EXPECT_NE(written.find("T12:35:29.3Z</time>"), std::string::npos);
 
     ResetAppState();
