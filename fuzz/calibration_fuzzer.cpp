@@ -3,6 +3,7 @@
 // text from a file and projects the two reference points through what was read. A text that
 // is a world file instead loads as the two points that follow from it, or leaves the
 // calibration as it was.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -79,11 +80,13 @@ void CheckReferencePoints(const MapCalibration& c) {
         FUZZ_CHECK(second.x == kOffImagePixel && second.y == kOffImagePixel);
         return;
     }
+    // Reference pixels past 2^30 come out clamped to it, as every pixel does.
+    auto clamped = [](int32_t pixel) { return std::clamp(pixel, -kPixelLimit, kPixelLimit); };
     if (std::isfinite(c.lat1) && std::isfinite(c.lon1)) {
-        FUZZ_CHECK(first.x == c.x1 && first.y == c.y1);
+        FUZZ_CHECK(first.x == clamped(c.x1) && first.y == clamped(c.y1));
     }
     if (std::isfinite(c.lat2 - c.lat1) && std::isfinite(c.lon2 - c.lon1)) {
-        FUZZ_CHECK(second.x == c.x2 && second.y == c.y2);
+        FUZZ_CHECK(second.x == clamped(c.x2) && second.y == clamped(c.y2));
     }
     // Any other position lands somewhere or nowhere, but never by an overflowing conversion.
     ProjectToPixel(c.lat1 / 2 + c.lat2 / 2, c.lon1 / 2 + c.lon2 / 2);
@@ -123,6 +126,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     appState.calibration = Sentinel();
     const BOOL loaded = LoadCalibration(path.c_str());
     std::remove(std::string(path.begin(), path.end()).c_str());
+    if (size > kMostCalibrationBytes) {
+        // Refused from its size: nothing is read.
+        FUZZ_CHECK(loaded == FALSE);
+        FUZZ_CHECK(SameCalibration(appState.calibration, Sentinel()));
+        CheckReferencePoints(read);
+        return 0;
+    }
     WorldFile world{};
     if (ParseWorldFileText(input.c_str(), &world)) {
         // No map is loaded: the calibration is for an image of the size the view knows.

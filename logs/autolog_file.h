@@ -9,7 +9,13 @@
 
 #include <cstdint>
 
+#include "logs/autolog_sampling.h"
 #include "platform/platform.h"
+
+// The longest file the store can take: a header of at most 100 bytes, then 5000 records of
+// three fields of at most 15 characters, each with its comma. A longer file is refused from
+// its size before it is read.
+constexpr DWORD kMostAutologFileBytes = 100 + kLogSlots * 3 * (15 + 1);
 
 // Room for the text of a store of `count` samples, terminator included: 45 bytes a record (a
 // record from a real fix needs at most 30) and 100 for the header.

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "app/app_state.h"
-#include "app/text_file.h"
 #include "logs/autolog_file.h"
 #include "logs/autolog_gpx.h"
 #include "logs/autolog_journal.h"
@@ -41,7 +40,8 @@ BOOL SaveAutolog(HWND owner, LPCWSTR path) {
 BOOL LoadAutolog(HWND owner, LPCWSTR path) {
     const bool gpx = IsGpxPath(path);
     DWORD length = 0;
-    char* text = ReadTextFile(path, &length, gpx ? kLargestGpxFile : INVALID_FILE_SIZE - 1);
+    char* text = reinterpret_cast<char*>(
+        ReadFileWhole(path, gpx ? kLargestGpxFile : kMostAutologFileBytes, &length));
     if (text == nullptr) return Fail(owner, u"can't read autolog file");
     const BOOL read = gpx ? ReadAutologGpx(owner, text, static_cast<int32_t>(length))
                           : ReadAutologFile(owner, text);

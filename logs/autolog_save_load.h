@@ -13,6 +13,7 @@
 BOOL SaveAutolog(HWND owner, LPCWSTR path);
 
 // Reads the file at `path` into the store; see ReadAutologFile and ReadAutologGpx. A file that
-// cannot be read, and a GPX file refused, leave the store as it was. Every failure ends with
-// "can't read autolog file". The journal starts again with the store that is left.
+// cannot be read, that is larger than kMostAutologFileBytes (kLargestGpxFile for GPX), or a GPX
+// file refused, leaves the store as it was. Every failure ends with "can't read autolog file".
+// The journal starts again with the store that is left.
 BOOL LoadAutolog(HWND owner, LPCWSTR path);

@@ -4,7 +4,6 @@
 
 #include "app/app_state.h"
 #include "app/program_entry.h"
-#include "app/text_file.h"
 #include "logs/autolog_save_load.h"
 #include "logs/journal_folder.h"
 #include "logs/manual_log_journal.h"
@@ -16,9 +15,9 @@ void RecoverNotebook() {
     WCHAR path[260];
     if (!FindLastJournal(kJournalNotebook, path)) return;
     DWORD length = 0;
-    char* bytes = ReadTextFile(path, &length);
-    if (bytes != nullptr && AppendManualLogBytes(appState.manualLogText, kManualLogCapacity,
-                                                 reinterpret_cast<const BYTE*>(bytes), length)) {
+    BYTE* bytes = ReadFileWhole(path, kManualLogCapacity - 1, &length);
+    if (bytes != nullptr &&
+        AppendManualLogBytes(appState.manualLogText, kManualLogCapacity, bytes, length)) {
         JournalNotebook();
     }
     std::free(bytes);

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "app/app_state.h"
-#include "app/text_file.h"
 #include "logs/gpx_format.h"
 #include "logs/gpx_reader.h"
 #include "logs/manual_log_gpx.h"
@@ -70,28 +69,21 @@ BOOL ReadManualLog(HWND owner) {
     }
     if (IsGpxPath(appState.logReadPath)) {
         DWORD length = 0;
-        char* text = ReadTextFile(appState.logReadPath, &length, kLargestGpxFile);
+        BYTE* text = ReadFileWhole(appState.logReadPath, kLargestGpxFile, &length);
         const BOOL read =
-            text != nullptr && AppendManualLogGpx(appState.manualLogText, kManualLogCapacity, text,
-                                                  static_cast<int32_t>(length));
+            text != nullptr &&
+            AppendManualLogGpx(appState.manualLogText, kManualLogCapacity,
+                               reinterpret_cast<const char*>(text), static_cast<int32_t>(length));
         std::free(text);
         return read ? TRUE : Fail(owner, u"can't read log file");
     }
-    HANDLE file = CreateFileW(appState.logReadPath, GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return Fail(owner, u"can't read log file");
     // A file larger than the room left is refused before anything is read or allocated.
     const int32_t room = std::max(
         kManualLogCapacity - 1 - ManualLogLength(appState.manualLogText, kManualLogCapacity), 0);
-    DWORD sizeHigh = 0;
-    const DWORD size = GetFileSize(file, &sizeHigh);
-    BYTE* bytes = size != INVALID_FILE_SIZE && sizeHigh == 0 && size <= static_cast<DWORD>(room)
-                      ? static_cast<BYTE*>(std::calloc(static_cast<size_t>(size) + 1, 1))
-                      : nullptr;
     DWORD got = 0;
-    const BOOL read = bytes != nullptr && ReadFile(file, bytes, size, &got, nullptr) &&
+    BYTE* bytes = ReadFileWhole(appState.logReadPath, static_cast<DWORD>(room), &got);
+    const BOOL read = bytes != nullptr &&
                       AppendManualLogBytes(appState.manualLogText, kManualLogCapacity, bytes, got);
-    CloseHandle(file);
     std::free(bytes);
     return read ? TRUE : Fail(owner, u"can't read log file");
 }

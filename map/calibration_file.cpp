@@ -48,7 +48,7 @@ int32_t ReadCalibrationFile(LPCWSTR path, double* offPixels) {
         const int32_t status = LoadGeoreference(path, nullptr, offPixels);
         if (status != kNoGeoreference) return GeoreferenceResult(status);
     }
-    char* text = ReadTextFile(path);
+    char* text = ReadTextFile(path, kMostCalibrationBytes);
     if (text == nullptr) return kCalibrationUnreadable;
     int32_t status = LoadGeoreference(path, text, offPixels);
     if (status != kNoGeoreference) {

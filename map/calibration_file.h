@@ -9,6 +9,11 @@
 #include "platform/platform.h"
 
 constexpr int32_t kCalibrationFieldCount = 8;
+// A .ndx file's eight fields of at most 19 characters with their commas take 160 bytes, a
+// world file's six numbers less; the rest leaves room for runs of commas, line breaks and a
+// remark after the last field. A larger text file is no calibration and is refused from its
+// size.
+constexpr DWORD kMostCalibrationBytes = 4096;
 
 // Reads the fields of `text` (ended by its first NUL) into `calibration`, each stored as soon
 // as it is converted, and returns how many were stored. Commas separate fields; a run of
@@ -27,8 +32,8 @@ constexpr int32_t kCalibrationTooFar = 2;
 // Reads the file at `path` into appState.calibration: a .ndx file, or a world file or a
 // GeoTIFF (map/georeference_file.h), told apart by content. A .ndx file that cannot be read
 // or holds fewer than eight fields leaves the fields before the first missing one replaced;
-// a georeference that is refused leaves the calibration as it was. `offPixels` is set for
-// kCalibrationTooFar. Shows nothing.
+// a georeference that is refused, or a text file larger than kMostCalibrationBytes, leaves
+// the calibration as it was. `offPixels` is set for kCalibrationTooFar. Shows nothing.
 int32_t ReadCalibrationFile(LPCWSTR path, double* offPixels);
 
 // ReadCalibrationFile, TRUE when loaded.

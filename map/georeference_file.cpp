@@ -71,7 +71,8 @@ int32_t LoadGeoreference(LPCWSTR path, const char* text, double* offPixels) {
     if (!ParseWorldFileText(text, &world)) return kNoGeoreference;
     // Its system is named by the .prj of the same name; without one it is in degrees.
     WCHAR prjPath[kPathCapacity];
-    char* prjText = ReplaceExtension(path, "prj", prjPath) ? ReadTextFile(prjPath) : nullptr;
+    char* prjText =
+        ReplaceExtension(path, "prj", prjPath) ? ReadTextFile(prjPath, kMostPrjBytes) : nullptr;
     if (prjText != nullptr && prjText[0] == 0) {
         std::free(prjText);
         return kWorldRefused;

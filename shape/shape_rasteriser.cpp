@@ -10,20 +10,22 @@ struct Layer {
     HGEOSYSTEM system;
 };
 
-BOOL VertexPixel(const ShapeRecord& record, const Layer& layer, int32_t k, ImagePixel* pixel) {
+// What a vertex gives: a pixel to draw, or a break (a vertex without a pixel within the limits,
+// or one its system cannot turn into degrees, which no segment may reach), or the end of the
+// record's bytes.
+enum VertexResult { kVertexPixel, kVertexBreak, kVertexMissing };
+
+VertexResult VertexPixel(const ShapeRecord& record, const Layer& layer, int32_t k,
+                         ImagePixel* pixel) {
     ShapeVertex vertex{};
-    if (!ReadShapeVertex(record, k, &vertex)) return FALSE;
-    if (layer.system == nullptr) {
-        *pixel = ProjectToPixel(vertex.y, vertex.x);
-        return TRUE;
+    if (!ReadShapeVertex(record, k, &vertex)) return kVertexMissing;
+    double longitude = vertex.x;
+    double latitude = vertex.y;
+    if (layer.system != nullptr &&
+        !CoordinatesToDegrees(layer.system, vertex.x, vertex.y, &longitude, &latitude)) {
+        return kVertexBreak;
     }
-    double longitude = 0, latitude = 0;
-    if (!CoordinatesToDegrees(layer.system, vertex.x, vertex.y, &longitude, &latitude)) {
-        *pixel = {kOffImagePixel, kOffImagePixel};
-        return TRUE;
-    }
-    *pixel = ProjectToPixel(latitude, longitude);
-    return TRUE;
+    return ProjectToPixelWithin(latitude, longitude, pixel) ? kVertexPixel : kVertexBreak;
 }
 
 void DrawSegment(HDC surface, ImagePixel from, ImagePixel to) {
@@ -36,7 +38,9 @@ BOOL DrawPoints(const ShapeRecord& record, const Layer& layer, HDC surface, Imag
     BOOL drew = FALSE;
     for (int32_t k = 0; k < record.pointCount; ++k) {
         ImagePixel p{};
-        if (!VertexPixel(record, layer, k, &p)) break;
+        const VertexResult result = VertexPixel(record, layer, k, &p);
+        if (result == kVertexMissing) break;
+        if (result == kVertexBreak) continue;
         Rectangle(surface, p.x - 3, p.y - 3, p.x + 3, p.y + 3);
         *last = p;
         drew = TRUE;
@@ -45,25 +49,36 @@ BOOL DrawPoints(const ShapeRecord& record, const Layer& layer, HDC surface, Imag
 }
 
 // Each part is walked and drawn straight from the record; its first segment runs from its
-// first vertex to itself, which a wide pen shows as a dot.
+// first vertex to itself, which a wide pen shows as a dot. A break ends the run of segments,
+// and the next vertex starts a new one the same way; a ring is closed from the first vertex
+// drawn to the last.
 BOOL DrawParts(const ShapeRecord& record, const Layer& layer, HDC surface, BOOL closeRings,
                ImagePixel* last) {
     BOOL drew = FALSE;
     for (int32_t part = 0; part < record.partCount; ++part) {
         int32_t first = 0;
         int32_t end = 0;
+        if (!ShapePartRange(record, part, &first, &end)) continue;
+        BOOL started = FALSE;
+        BOOL joined = FALSE;
         ImagePixel start{};
-        if (!ShapePartRange(record, part, &first, &end) || first >= end ||
-            !VertexPixel(record, layer, first, &start)) {
-            continue;
-        }
-        ImagePixel previous = start;
+        ImagePixel previous{};
         for (int32_t k = first; k < end; ++k) {
             ImagePixel p{};
-            if (!VertexPixel(record, layer, k, &p)) break;
+            const VertexResult result = VertexPixel(record, layer, k, &p);
+            if (result == kVertexMissing) break;
+            if (result == kVertexBreak) {
+                joined = FALSE;
+                continue;
+            }
+            if (!started) start = p;
+            if (!joined) previous = p;
             DrawSegment(surface, previous, p);
             previous = p;
+            started = TRUE;
+            joined = TRUE;
         }
+        if (!started) continue;
         if (closeRings) DrawSegment(surface, start, previous);
         *last = previous;
         drew = TRUE;

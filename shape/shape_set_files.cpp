@@ -7,24 +7,14 @@
 
 namespace {
 
+// The walk's positions are 32-bit byte offsets: no file of a set is read beyond them.
+constexpr DWORD kMostShapeFileBytes = 0x7FFFFFFF;
+
 // The file's bytes with a zero byte after them, to be freed; null when it cannot be read.
 BYTE* ReadWholeFile(LPCWSTR path, ByteView* view) {
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return nullptr;
-    const DWORD size = GetFileSize(file, nullptr);
-    BYTE* buffer = size == INVALID_FILE_SIZE
-                       ? nullptr
-                       : static_cast<BYTE*>(std::calloc(static_cast<size_t>(size) + 1, 1));
-    DWORD got = 0;
-    if (buffer != nullptr && !ReadFile(file, buffer, size, &got, nullptr)) {
-        std::free(buffer);
-        buffer = nullptr;
-    }
-    CloseHandle(file);
-    if (buffer == nullptr) return nullptr;
-    // A short read leaves zeros behind; the view covers only what was read.
-    *view = {buffer, static_cast<int64_t>(got)};
+    DWORD size = 0;
+    BYTE* buffer = ReadFileWhole(path, kMostShapeFileBytes, &size);
+    if (buffer != nullptr) *view = {buffer, static_cast<int64_t>(size)};
     return buffer;
 }
 
@@ -57,7 +47,7 @@ BOOL ReadShapeSetFiles(LPCWSTR path, ShapeSetFiles* files) {
         return FALSE;
     }
     WCHAR prjPath[kPathCapacity];
-    if (SiblingPath(path, "prj", prjPath)) files->prjText = ReadTextFile(prjPath);
+    if (SiblingPath(path, "prj", prjPath)) files->prjText = ReadTextFile(prjPath, kMostPrjBytes);
     return TRUE;
 }
 

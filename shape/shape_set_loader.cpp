@@ -45,16 +45,20 @@ BOOL LoadShapeSet(HWND owner, LPCWSTR path) {
     }
 
     AttributeLayout layout{};
-    int32_t attributeRecords = index.recordCount;
 #if EDITION_ROVINA2
-    // The load goes on with the records the attribute file has; the others get no attributes.
+    // The load goes on with the records the attribute file has, which may be fewer than its
+    // header counts; the index's other records get no attributes.
+    int32_t attributeRecords = 0;
     if (ReadAttributeRecordCount(files.dbf, &attributeRecords) &&
         attributeRecords != index.recordCount) {
         MessageBoxW(owner, u"Warning! DBF record size does not match! Files may be corrupt!",
                     kWarningCaption, MB_OK);
     }
+    const BOOL located = LocateHeldAttributeFields(files.dbf, &layout);
+#else
+    const BOOL located = LocateAttributeFields(files.dbf, index.recordCount, &layout);
 #endif
-    if (!LocateAttributeFields(files.dbf, attributeRecords, &layout)) {
+    if (!located) {
         MessageBoxW(owner, kDbfMismatchText, u"Shape file", MB_OK);
         return Refuse(owner, kShapeReadOk, &files, system);
     }

@@ -155,6 +155,13 @@ CASES = [Case(*row) for row in [
          ['box "Shapefile Warning" "Warning! DBF record size does not match! Files may be '
           'corrupt!"']),
     ] + REFUSED_OR_DRAWN),
+    # A header counting more records than the file and the index hold: rovina2 warns and draws
+    # every record the index names.
+    ("dbf_counts_more", "shape_load.script", shape_set("dbf_more", 1), SHAPE_DIALOG + [
+        (['box "Shape file" "ERROR! DBF record size does not match!"'],
+         ['box "Shapefile Warning" "Warning! DBF record size does not match! Files may be '
+          'corrupt!"']),
+    ] + REFUSED_OR_DRAWN),
     ("shx_offset_differs", "shape_load.script", shape_set("shx_offset", 1), SHAPE_DIALOG + [
         (['box "shapefile" "shp or shx file is wrong!"'],
          ['box "Shapefile Warning" "Warning! shp or shx file is wrong!"']),
@@ -217,6 +224,8 @@ def make_shape_sets(folder):
                 spoiled.write(data)
     # The attribute file counts one record of the two.
     spoil("dbf_count", [("dbf", 4, struct.pack("<I", 1))])
+    # ... and three records, of which it holds two.
+    spoil("dbf_more", [("dbf", 4, struct.pack("<I", 3))])
     # The second record's index offset points one word past the record.
     with open(os.path.join(DATA, "roads.shx"), "rb") as index:
         second = struct.unpack(">i", index.read()[108:112])[0]

@@ -1,6 +1,7 @@
 """GPX between the program and the tools people convert tracks with. The autolog of a drive,
 saved as GPX, read by GPSBabel (-o unicsv) and by OGR (ogrinfo) gives the same points to 1e-6
-degrees and the same times of day; loaded and saved again it is the same to the last digit;
+degrees and the same times of day; converted to KML and back as the user guide shows, it loads
+again; loaded and saved again it is the same to the last digit;
 and tracks GPSBabel writes (GPX 1.0 and 1.1) from a test-made list of points load into the
 store as the nearest floats of GPSBabel's coordinates.
 
@@ -94,6 +95,21 @@ class GpxPeers(unittest.TestCase):
             self.assertAlmostEqual(float(row[1]), lat, delta=1e-6)
             self.assertAlmostEqual(float(row[2]), lon, delta=1e-6)
             self.assertEqual(row[4], time)
+
+        # The user guide's conversions: to KML, and a KML path back to GPX for "load".
+        for command in ("gpsbabel -t -i gpx -f track.gpx -o kml -F track.kml",
+                        "gpsbabel -t -i kml -f track.kml -o gpx -F from_kml.gpx",
+                        "gpsbabel -t -i gpx -f track.gpx -o unicsv -F track.csv"):
+            subprocess.run(command.split(), cwd=self.work, check=True)
+        self.program("answer ok\n" + LOAD.format(name="from_kml.gpx", count=samples) +
+                     SAVE.format(name="from_kml_saved.gpx"))
+        # KML carries six decimals: the store holds their nearest floats.
+        for (lat, lon, _), (want_lat, want_lon, _) in zip(
+                gpx_points(self.path("from_kml_saved.gpx")), expected):
+            self.assertAlmostEqual(float(lat), want_lat, delta=1e-5)
+            self.assertAlmostEqual(float(lon), want_lon, delta=1e-5)
+        with open(self.path("track.csv")) as f:
+            self.assertEqual(len(f.read().splitlines()), samples + 1)
 
         ogr = subprocess.run(["ogrinfo", "-ro", "-al", self.path("track.gpx"), "track_points"],
                              capture_output=True, text=True, check=True).stdout

@@ -392,6 +392,59 @@ TEST_F(PlatformImages, PixelsARunLengthBmpSkipsTakeIndexZero) {
     }
 }
 
+// The pattern as a 24-bit BMP, rows stored from the bottom (a positive height) or from the top
+// (a negative one); both give the same pixels.
+std::string PatternBmp(bool topDown) {
+    std::string rows;
+    for (int k = 0; k < kHeight; ++k) {
+        const int y = topDown ? k : kHeight - 1 - k;
+        std::string row;
+        for (int x = 0; x < kWidth; ++x) {
+            const uint32_t p = PatternAt(x, y);
+            row += {static_cast<char>(p), static_cast<char>(p >> 8), static_cast<char>(p >> 16)};
+        }
+        row.resize((row.size() + 3) / 4 * 4, '\0');
+        rows += row;
+    }
+    std::string bytes;
+    auto put = [&](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes += static_cast<char>(value >> (8 * i));
+    };
+    bytes += "BM";
+    put(54 + static_cast<uint32_t>(rows.size()), 4);
+    put(0, 4);
+    put(54, 4);
+    put(40, 4);
+    put(kWidth, 4);
+    put(static_cast<uint32_t>(topDown ? -kHeight : kHeight), 4);
+    put(1, 2);
+    put(24, 2);
+    put(0, 4);
+    put(static_cast<uint32_t>(rows.size()), 4);
+    for (int field = 0; field < 4; ++field) put(0, 4);  // resolution and palette counts
+    return bytes + rows;
+}
+
+TEST_F(PlatformImages, ABmpStoredTopDownGivesTheSamePixelsInBothLoaders) {
+    for (bool topDown : {false, true}) {
+        SCOPED_TRACE(topDown ? "top down" : "bottom up");
+        WriteBytes(At("pattern.bmp"), PatternBmp(topDown));
+        const std::u16string path = platform::FromUtf8(At("pattern.bmp"));
+        for (HBITMAP handle : {SHLoadImageFile(path.c_str()), SHLoadDIBitmap(path.c_str())}) {
+            ASSERT_NE(handle, nullptr);
+            const BitmapObject* bitmap = platform::LiveBitmap(handle);
+            ASSERT_EQ(bitmap->width, kWidth);
+            ASSERT_EQ(bitmap->height, kHeight);
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = 0; x < kWidth; ++x) {
+                    ASSERT_EQ(bitmap->pixels[y * kWidth + x], PatternAt(x, y)) << x << "," << y;
+                }
+            }
+            EXPECT_TRUE(DeleteObject(handle));
+        }
+    }
+}
+
 // A 1-bit PNG written by Qt: a few bytes a row compressed, 32 bits a pixel once decoded.
 std::string OneBitPng(int width, int height) {
     QImage image(width, height, QImage::Format_Mono);

@@ -18,10 +18,10 @@
 #include "app/main_window.h"
 #include "app/map_surface.h"
 #include "app/map_view.h"
+#include "app/program_entry.h"
 #include "map/projection.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "app/program_entry.h"
 #include "platform/text/text_encoding.h"
 #include "shape/map_clear.h"
 #include "shape/shape_file_dialog.h"
@@ -251,6 +251,28 @@ TEST_F(ShapeLoad, AVertexFarOutsideIsClippedAtTheEdge) {
     ASSERT_TRUE(Load(Write("far", {line}, {""})));
     const int row = Projected(Spot(0, 30)).y;
     EXPECT_EQ(Count(100, row, 512, row + 1, kYellow), 412);
+}
+
+// A vertex whose pixel lies past 2^30 (here near the 32-bit limits) or that is not a number
+// breaks its part: no segment is drawn to or from it, and a point there draws nothing, with no
+// arithmetic on its pixel overflowing on the way.
+TEST_F(ShapeLoad, AVertexWithoutAPixelWithinTheLimitsBreaksItsPart) {
+    const double nan = std::nan("");
+    const double nearLimit = 2147483600.0;  // a column just short of 2^31
+    const std::vector<Bytes> records = {
+        PointContents(Spot(nearLimit + 45, 100)),
+        MultiPointContents({Spot(nearLimit, 120), {nan, nan}}),
+        // 100-200 would be joined through the vertex that is no number; 200-300 is drawn.
+        PartsContents(kShapePolyLine, {0},
+                      {Spot(100, 30), {nan, 13.1}, Spot(200, 30), Spot(300, 30)}),
+        PartsContents(kShapePolyLine, {0}, {Spot(100, 60), Spot(nearLimit, 60)}),
+        PartsContents(kShapePolygon, {0},
+                      {Spot(nearLimit, 200), Spot(-nearLimit, 200), Spot(100, -nearLimit)}),
+    };
+    ASSERT_TRUE(Load(Write("limits", records, {"", "", "", "", ""})));
+    const int row = Projected(Spot(0, 30)).y;
+    EXPECT_EQ(Count(200, row, 300, row + 1, kYellow), 100);
+    EXPECT_EQ(Count(0, 0, 512, 256, kYellow), 100) << "something else was drawn";
 }
 
 TEST_F(ShapeLoad, LabelsAreDrawnBelowRightOfTheLastVertexUnlessSwitchedOff) {
