@@ -27,6 +27,10 @@ int32_t AutologTextBudget(int32_t count);
 // reads back as the same float ("-123456789e-46"); only values from a foreign file get there.
 int32_t WriteAutologFile(char* text, int32_t capacity);
 
+// The record of the store's slot `slot`, "time,longitude,latitude,", in at most 45 bytes, not
+// terminated; returns its length.
+int32_t WriteAutologRecord(char* out, int32_t slot);
+
 // Reads a file's text, ended by its first NUL, into the store. A header below 1 or above 5001
 // is refused before anything changes. Otherwise the store is emptied, logCount becomes the
 // header minus one, a box captioned "points read" over `owner` announces that count, and the
@@ -37,3 +41,9 @@ int32_t WriteAutologFile(char* text, int32_t capacity);
 // the first colon after any leading ones. Each is converted as atoi or atof would in the "C"
 // locale, however long it is; white space and line breaks belong to their field.
 BOOL ReadAutologFile(HWND owner, const char* text);
+
+// logCount 0 and every slot of the three arrays 0.
+void EmptyLogStore();
+
+// The box captioned "points read" over `owner` whose text is `count`, as a load announces it.
+void ShowPointsRead(HWND owner, int32_t count);

@@ -4,6 +4,9 @@
 #include <cstdlib>
 
 #include "app/app_state.h"
+#include "logs/gpx_format.h"
+#include "logs/gpx_reader.h"
+#include "logs/manual_log_gpx.h"
 #include "logs/manual_log_text.h"
 #include "platform/files/atomic_file.h"
 
@@ -45,11 +48,16 @@ BOOL WriteManualLog(HWND owner) {
 #endif
     }
     const int32_t length = ManualLogLength(appState.manualLogText, kManualLogCapacity);
-    BYTE* bytes = static_cast<BYTE*>(std::malloc(static_cast<size_t>(length) + 1));
+    const bool gpx = IsGpxPath(appState.logWritePath);
+    const int32_t budget = gpx ? ManualLogGpxBudget(length) : length + 1;
+    BYTE* bytes = static_cast<BYTE*>(std::malloc(static_cast<size_t>(budget)));
     BOOL written = FALSE;
     if (bytes != nullptr) {
-        EncodeManualLog(appState.manualLogText, length, bytes);
-        written = ReplaceFileWhole(appState.logWritePath, bytes, static_cast<DWORD>(length));
+        const int32_t count = gpx ? WriteManualLogGpx(appState.manualLogText, length,
+                                                      reinterpret_cast<char*>(bytes), budget)
+                                  : EncodeManualLog(appState.manualLogText, length, bytes);
+        written =
+            count >= 0 && ReplaceFileWhole(appState.logWritePath, bytes, static_cast<DWORD>(count));
     }
     std::free(bytes);
     return written ? TRUE : Fail(owner, u"can't write log file");
@@ -58,6 +66,16 @@ BOOL WriteManualLog(HWND owner) {
 BOOL ReadManualLog(HWND owner) {
     if (!ChooseLogFile(owner, appState.logReadPath, OFN_EXPLORER | OFN_FILEMUSTEXIST)) {
         return Fail(owner, u"can't open log file");
+    }
+    if (IsGpxPath(appState.logReadPath)) {
+        DWORD length = 0;
+        BYTE* text = ReadFileWhole(appState.logReadPath, kLargestGpxFile, &length);
+        const BOOL read =
+            text != nullptr &&
+            AppendManualLogGpx(appState.manualLogText, kManualLogCapacity,
+                               reinterpret_cast<const char*>(text), static_cast<int32_t>(length));
+        std::free(text);
+        return read ? TRUE : Fail(owner, u"can't read log file");
     }
     // A file larger than the room left is refused before anything is read or allocated.
     const int32_t room = std::max(

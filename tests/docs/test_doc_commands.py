@@ -24,11 +24,12 @@ GUIDE = DOCS[1]
 MENUS = os.path.join(SOURCE_DIR, "resources", "vela5", "menu_resources.cpp")
 # Commands not run here: those that set up the machine and build (tools/run-demo and
 # tools/run-tests run in CI on their own, tools/cross-test-armel there too), the steps of
-# putting a cross-built program on a device, which reach another machine, and GDAL's tools
-# shown on the user's own map sheets and layers.
+# putting a cross-built program on a device, which reach another machine, GDAL's tools
+# shown on the user's own map sheets and layers, and GPSBabel on the user's own tracks (the
+# same conversions run on the program's tracks in tests/peers/test_gpx_peers.py).
 OWN_RUNS = ("tools/run-demo", "tools/run-tests", "tools/run-bench", "tools/cross-test-armel",
             "cmake -S", "cmake --build", "DESTDIR=$PWD/stage", "gdalwarp ", "gdal_translate ",
-            "ogr2ogr ")
+            "ogr2ogr ", "gpsbabel ")
 
 
 def shell_lines(path):
