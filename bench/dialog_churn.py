@@ -79,7 +79,9 @@ def main():
         path = os.path.join(work, "churn.script")
         with open(path, "w") as f:
             f.write(script(count))
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        # The logs' journals of these runs go with them, not into the user's state folder.
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen",
+                   XDG_STATE_HOME=os.path.join(work, "state"))
         runs = [
             churn("script", ["stdbuf", "-oL", f"{build}/vela5-script", path], env, count),
             churn("window", ["stdbuf", "-oL", f"{build}/vela5", "--play", path, "--pace", "0"],
