@@ -31,10 +31,17 @@ int32_t IntegerPrefix(const char* text) {
 }
 
 double RealPrefix(const char* text) {
+    return RealPrefix(text, nullptr);
+}
+
+double RealPrefix(const char* text, const char** end) {
     // Made once for the run: a log file converts thousands of fields.
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    if (cLocale == static_cast<locale_t>(0)) return std::strtod(text, nullptr);
-    return strtod_l(text, nullptr, cLocale);
+    char* stop = nullptr;
+    const double value = cLocale == static_cast<locale_t>(0) ? std::strtod(text, &stop)
+                                                             : strtod_l(text, &stop, cLocale);
+    if (end != nullptr) *end = stop;
+    return value;
 }
 
 float NarrowToFloat(double value) {

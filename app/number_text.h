@@ -12,6 +12,8 @@ int32_t IntegerPrefix(const char* text);
 // atof's reading in the "C" locale (leading white space skipped, longest numeric prefix, 0
 // without one).
 double RealPrefix(const char* text);
+// The same, with `end` set past the number read (to `text` when there is none).
+double RealPrefix(const char* text, const char** end);
 
 // The float nearest to `value`, as an IEEE conversion rounds it: beyond the largest float it is
 // infinity, without the undefined behaviour of a plain cast.

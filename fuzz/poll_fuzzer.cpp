@@ -113,6 +113,7 @@ void CheckFix(size_t length) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ResetAppState();
+    appState.journalSlot = -1;  // no journal: a fuzz run writes no files of its own
     // The previous poll's verdict, which a block whose first "$" is its last byte leaves
     // standing; taken from the input's length so that both values are exercised.
     const int32_t previousValid = static_cast<int32_t>(size & 1);

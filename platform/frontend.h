@@ -148,6 +148,9 @@ HWND MainWindow();
 
 // Screen size reported by GetSystemMetrics; set before the program starts.
 void SetScreenSize(int width, int height);
+// The file named on the program's command line, reported by GetCommandLineW; set before the
+// program starts.
+void SetCommandLine(std::u16string_view text);
 
 // The screen as the program painted it: 0xAARRGGBB pixels, row by row.
 struct ScreenImage {

@@ -4,6 +4,8 @@
 // and in the headers marked "Internal to platform/".
 #pragma once
 
+#include "platform/coordinates/coordinate_systems.h"
+#include "platform/coordinates/geotiff_tags.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/file_dialog.h"
 #include "platform/dialogs/message_box.h"
@@ -11,6 +13,7 @@
 #include "platform/drawing/shape_drawing.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/files.h"
+#include "platform/files/state_files.h"
 #include "platform/images/image_files.h"
 #include "platform/resources/resources.h"
 #include "platform/serial/serial.h"
@@ -18,3 +21,4 @@
 #include "platform/text/text_encoding.h"
 #include "platform/win_types.h"
 #include "platform/windows/windowing.h"
+#include "platform/xml/xml_reader.h"

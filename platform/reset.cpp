@@ -6,6 +6,7 @@
 #include "platform/serial/serial_source.h"
 #include "platform/shell/shared_windows.h"
 #include "platform/shell/shell_bars.h"
+#include "platform/windows/command_line.h"
 #include "platform/windows/message_queue.h"
 #include "platform/windows/modal_loop.h"
 #include "platform/windows/window_table.h"
@@ -14,7 +15,7 @@ namespace platform {
 
 void ResetPlatform() {
     Handles().clear();  // closes files and ports first, while their sources still exist
-    for (const auto& window : Windows().windows) WithdrawWindow(window.get());
+    for (const WindowRecord* window : Windows().live) WithdrawWindow(window->handle);
     SetFrontEnd(nullptr);
     Windows() = {};
     Messages() = {};
@@ -22,6 +23,7 @@ void ResetPlatform() {
     TheScreen() = {};
     Drawing() = {};
     Bars() = {};
+    TheCommandLine().clear();
     SetSerialSourceFactory(nullptr);
 }
 

@@ -68,17 +68,14 @@ BOOL CopyField(ByteView record, const AttributeField& field, int32_t limit, char
     return TRUE;
 }
 
-}  // namespace
-
-BOOL LocateAttributeFields(ByteView dbf, int32_t recordCount, AttributeLayout* layout) {
-    uint32_t records = 0;
+// The layout of a file taken to hold `recordCount` records: FALSE when they pass its end or a
+// descriptor or field does.
+BOOL LocateFields(ByteView dbf, int32_t recordCount, AttributeLayout* layout) {
     uint16_t headerLength = 0;
     uint16_t recordLength = 0;
-    if (!ReadLittleUint32At(dbf, 4, &records) || !ReadLittleUint16At(dbf, 8, &headerLength) ||
-        !ReadLittleUint16At(dbf, 10, &recordLength)) {
+    if (!ReadLittleUint16At(dbf, 8, &headerLength) || !ReadLittleUint16At(dbf, 10, &recordLength)) {
         return FALSE;
     }
-    if (recordCount < 0 || records != static_cast<uint32_t>(recordCount)) return FALSE;
     // At most 2^31 records of at most 65535 bytes: the product stays inside 64 bits.
     if (!ViewHolds(dbf, headerLength, static_cast<int64_t>(recordLength) * recordCount)) {
         return FALSE;
@@ -101,6 +98,30 @@ BOOL LocateAttributeFields(ByteView dbf, int32_t recordCount, AttributeLayout* l
     if (fieldCount > 0 && 1 + fieldsLength > recordLength) return FALSE;
     *layout = found;
     return TRUE;
+}
+
+}  // namespace
+
+BOOL LocateAttributeFields(ByteView dbf, int32_t recordCount, AttributeLayout* layout) {
+    uint32_t records = 0;
+    if (!ReadLittleUint32At(dbf, 4, &records)) return FALSE;
+    if (recordCount < 0 || records != static_cast<uint32_t>(recordCount)) return FALSE;
+    return LocateFields(dbf, recordCount, layout);
+}
+
+BOOL LocateHeldAttributeFields(ByteView dbf, AttributeLayout* layout) {
+    int32_t records = 0;
+    uint16_t headerLength = 0;
+    uint16_t recordLength = 0;
+    if (!ReadAttributeRecordCount(dbf, &records) || !ReadLittleUint16At(dbf, 8, &headerLength) ||
+        !ReadLittleUint16At(dbf, 10, &recordLength)) {
+        return FALSE;
+    }
+    if (recordLength > 0 && headerLength <= dbf.size) {
+        const int64_t held = (dbf.size - headerLength) / recordLength;
+        if (held < records) records = static_cast<int32_t>(held);
+    }
+    return LocateFields(dbf, records, layout);
 }
 
 BOOL ReadAttributeRecordCount(ByteView dbf, int32_t* count) {

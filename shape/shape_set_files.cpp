@@ -2,28 +2,19 @@
 
 #include <cstdlib>
 
+#include "app/file_names.h"
+#include "app/text_file.h"
+
 namespace {
 
-constexpr int32_t kPathCapacity = 260;
+// The walk's positions are 32-bit byte offsets: no file of a set is read beyond them.
+constexpr DWORD kMostShapeFileBytes = 0x7FFFFFFF;
 
 // The file's bytes with a zero byte after them, to be freed; null when it cannot be read.
 BYTE* ReadWholeFile(LPCWSTR path, ByteView* view) {
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return nullptr;
-    const DWORD size = GetFileSize(file, nullptr);
-    BYTE* buffer = size == INVALID_FILE_SIZE
-                       ? nullptr
-                       : static_cast<BYTE*>(std::calloc(static_cast<size_t>(size) + 1, 1));
-    DWORD got = 0;
-    if (buffer != nullptr && !ReadFile(file, buffer, size, &got, nullptr)) {
-        std::free(buffer);
-        buffer = nullptr;
-    }
-    CloseHandle(file);
-    if (buffer == nullptr) return nullptr;
-    // A short read leaves zeros behind; the view covers only what was read.
-    *view = {buffer, static_cast<int64_t>(got)};
+    DWORD size = 0;
+    BYTE* buffer = ReadFileWhole(path, kMostShapeFileBytes, &size);
+    if (buffer != nullptr) *view = {buffer, static_cast<int64_t>(size)};
     return buffer;
 }
 
@@ -55,6 +46,8 @@ BOOL ReadShapeSetFiles(LPCWSTR path, ShapeSetFiles* files) {
         ReleaseShapeSetFiles(files);
         return FALSE;
     }
+    WCHAR prjPath[kPathCapacity];
+    if (SiblingPath(path, "prj", prjPath)) files->prjText = ReadTextFile(prjPath, kMostPrjBytes);
     return TRUE;
 }
 
@@ -62,5 +55,6 @@ void ReleaseShapeSetFiles(ShapeSetFiles* files) {
     std::free(files->shpBuffer);
     std::free(files->shxBuffer);
     std::free(files->dbfBuffer);
+    std::free(files->prjText);
     *files = ShapeSetFiles{};
 }

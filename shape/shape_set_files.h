@@ -11,11 +11,13 @@ struct ShapeSetFiles {
     ByteView shp;  // the bytes read, without the zero byte
     ByteView shx;
     ByteView dbf;
+    char* prjText;  // the .prj beside the set, NUL-terminated; null when there is none
 };
 
 // Reads the main file at `path` and the index and attribute files named by replacing its last
 // three characters with "shx" and "dbf" (roads.SHP pairs with roads.shx). FALSE, holding
-// nothing, when a file cannot be opened, sized, given a buffer or read.
+// nothing, when a file cannot be opened, sized, given a buffer or read. The .prj file, named
+// the same way, is read too when it is there.
 BOOL ReadShapeSetFiles(LPCWSTR path, ShapeSetFiles* files);
 
 // Frees the buffers; the views are emptied.

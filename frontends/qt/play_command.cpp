@@ -1,5 +1,6 @@
 #include "frontends/qt/play_command.h"
 
+#include <QString>
 #include <charconv>
 #include <iostream>
 #include <string>
@@ -29,6 +30,7 @@ bool IsPlayCommand(int argc, char** argv) {
 int RunPlayCommand(int argc, char** argv) {
     std::string program = script::ProgramName(argv[0], "vela5");
     std::string path;
+    std::string startFile;
     int pace = kDefaultPaceMs;
     bool usable = true;
     for (int i = 2; i < argc && usable; ++i) {
@@ -37,18 +39,21 @@ int RunPlayCommand(int argc, char** argv) {
             usable = i + 1 < argc && ParsePace(argv[++i], pace);
         } else if (path.empty() && !argument.empty()) {
             path = argument;
+        } else if (startFile.empty() && !argument.empty()) {
+            startFile = argument;
         } else {
             usable = false;
         }
     }
     if (!usable || path.empty()) {
-        std::cerr << "usage: " << program << " --play SCRIPT [--pace MS]   (- reads the script "
-                  << "from stdin; MS from 0 to " << kMaxPaceMs << ", default " << kDefaultPaceMs
-                  << ")\n";
+        std::cerr << "usage: " << program << " --play SCRIPT [--pace MS] [FILE]   (- reads the "
+                  << "script from stdin; MS from 0 to " << kMaxPaceMs << ", default "
+                  << kDefaultPaceMs << "; FILE is opened at start as by " << program << " FILE)\n";
         return script::kScriptErrorExit;
     }
     script::RunnerOptions options;
     options.pace = std::chrono::milliseconds(pace);
+    platform::SetCommandLine(QString::fromLocal8Bit(startFile.c_str()).toStdU16String());
     return script::RunProgramUnderScript<PlayFrontEnd>(program, path, options);
 }
 

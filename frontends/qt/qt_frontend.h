@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <chrono>
 #include <functional>
@@ -63,6 +64,10 @@ class QtFrontEnd : public platform::FrontEnd {
 
     // For tests and the executable: the top-level window and the bars over it.
     QWidget* Window() const;
+    // Where the program's screen lies on the display: the windows it opens stay inside.
+    QRect ScreenArea() const;
+    // The window moved or took another size (full screen, say): the modal windows follow.
+    void KeepModalsOnScreen();
     QWidget* MenuBar() const;
     QWidget* CommandBar() const;
 
@@ -75,17 +80,30 @@ class QtFrontEnd : public platform::FrontEnd {
     void Deliver(std::function<void()> act);
 
   protected:
-    // Closes the windows of modal loops that ended without them.
+    // Closes the windows of modal loops that ended without them, and deletes the windows
+    // closed since the last turn of the loop.
     void CloseEndedModals();
+    // Shows the window of the modal loop just opened (the innermost): windows still shown
+    // for that level or deeper belong to loops that ended, and go first. Returns the parent
+    // the new window takes.
+    QWidget* BeginModal();
+    void AddModal(QWidget* shown);
 
   private:
+    // Closes the windows of modal loops deeper than `depth`.
+    void CloseModalsBelow(int depth);
     // The widget a new modal window belongs to: the innermost one shown, else the window.
     QWidget* ModalParent() const;
 
     std::unique_ptr<ScreenWidget> window_;
     MenuBarWidget* menuBar_ = nullptr;        // owned by window_
     CommandBarWidget* commandBar_ = nullptr;  // owned by window_
-    std::vector<QPointer<QWidget>> modals_;   // one per open modal loop, innermost last
+    // The window of each open modal loop, with the loop's depth, innermost last.
+    struct ShownModal {
+        QPointer<QWidget> widget;
+        int depth;
+    };
+    std::vector<ShownModal> modals_;
     std::map<HWND, QPointer<QDialog>> dialogs_;
     std::map<int, std::unique_ptr<QSocketNotifier>> requestWatches_;
     InputPanel inputPanel_;

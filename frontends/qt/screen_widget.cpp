@@ -93,6 +93,11 @@ void ScreenWidget::paintEvent(QPaintEvent*) {
 void ScreenWidget::resizeEvent(QResizeEvent*) {
     if (menuBar_ != nullptr) menuBar_->Place();
     if (commandBar_ != nullptr) commandBar_->Place();
+    owner_.KeepModalsOnScreen();
+}
+
+void ScreenWidget::moveEvent(QMoveEvent*) {
+    owner_.KeepModalsOnScreen();
 }
 
 void ScreenWidget::PostStylus(UINT message, QPoint at) {

@@ -6,9 +6,12 @@
 
 int main(int argc, char** argv) {
     std::string program = script::ProgramName(argc > 0 ? argv[0] : nullptr, "script");
-    if (argc != 2) {
-        std::cerr << "usage: " << program << " SCRIPT   (- reads the script from stdin)\n";
+    const bool recover = argc == 3 && std::string(argv[1]) == "--recover";
+    if (argc != 2 && !recover) {
+        std::cerr << "usage: " << program
+                  << " [--recover] SCRIPT   (- reads the script from stdin)\n";
         return script::kScriptErrorExit;
     }
-    return script::RunProgramUnderScript<script::ScriptRunner>(program, argv[1], {});
+    return script::RunProgramUnderScript<script::ScriptRunner>(program, argv[argc - 1], {},
+                                                               recover);
 }

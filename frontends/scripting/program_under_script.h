@@ -22,10 +22,11 @@ inline std::string ProgramName(const char* argv0, const char* fallback) {
 
 // Loads the script at `path` (writing every error to standard error), resets the program to
 // the script's screen, and runs it with `Player` (the runner, or play mode's window) made from
-// the script and `options`. Returns the exit status.
+// the script and `options`; with `recoverJournals` the program starts as "--recover" starts
+// it. Returns the exit status.
 template <typename Player>
 int RunProgramUnderScript(const std::string& program, const std::string& path,
-                          RunnerOptions options) {
+                          RunnerOptions options, bool recoverJournals = false) {
     Script parsed;
     std::string name;
     if (!LoadScript(program, path, FormatAppStateField, parsed, name, std::cerr)) {
@@ -33,6 +34,7 @@ int RunProgramUnderScript(const std::string& program, const std::string& path,
     }
 
     ResetAppState();
+    if (recoverJournals) RequestJournalRecovery();
     platform::SetScreenSize(parsed.screenWidth, parsed.screenHeight);
     options.programName = program;
     options.scriptName = name;

@@ -42,11 +42,9 @@ WindowRecord* OpenDialog(HWND dialog) {
 }
 
 WindowRecord* FindControl(HWND dialog, int id) {
-    for (const auto& record : Windows().windows) {
-        if (record->parent == dialog && !record->destroyed && record->control != nullptr &&
-            record->control->id == id) {
-            return record.get();
-        }
+    for (WindowRecord* record : Windows().live) {
+        if (record->parent == dialog && record->control != nullptr && record->control->id == id)
+            return record;
     }
     return nullptr;
 }
@@ -125,8 +123,8 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE, LPCDLGTEMPLATEW dialogTemplate, HWND 
     window->rect.top += origin.top;
     window->rect.bottom += origin.top;
     window->dialogProc = dialogProc;
-    HWND dialog = window.get();
-    Windows().windows.push_back(std::move(window));
+    HWND dialog = platform::AddWindow(std::move(window));
+    if (dialog == nullptr) return -1;
 
     HWND focus = nullptr;
     for (const DialogControl& entry : dialogTemplate->controls) {
@@ -139,8 +137,12 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE, LPCDLGTEMPLATEW dialogTemplate, HWND 
         control->rect = PixelRect(entry.x, entry.y, entry.width, entry.height);
         control->visible = true;
         control->control = &entry;
-        if (focus == nullptr && (entry.style & WS_TABSTOP) != 0) focus = control.get();
-        Windows().windows.push_back(std::move(control));
+        HWND added = platform::AddWindow(std::move(control));
+        if (added == nullptr) {
+            DestroyWindow(dialog);
+            return -1;
+        }
+        if (focus == nullptr && (entry.style & WS_TABSTOP) != 0) focus = added;
     }
 
     // Hidden while it initialises: a message box from WM_INITDIALOG comes before the dialog.
@@ -187,11 +189,12 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
 }
 
 HWND GetDlgItem(HWND dialog, int control) {
-    return LiveDialog(dialog) != nullptr ? FindControl(dialog, control) : nullptr;
+    WindowRecord* item = LiveDialog(dialog) != nullptr ? FindControl(dialog, control) : nullptr;
+    return item != nullptr ? item->handle : nullptr;
 }
 
 BOOL SetDlgItemTextW(HWND dialog, int control, LPCWSTR text) {
-    WindowRecord* item = GetDlgItem(dialog, control);
+    WindowRecord* item = LiveWindow(GetDlgItem(dialog, control));
     if (item == nullptr) return FALSE;
     item->title = text != nullptr ? text : u"";
     platform::FrontEnd* frontEnd = platform::InstalledFrontEnd();
@@ -204,7 +207,7 @@ BOOL SetDlgItemTextW(HWND dialog, int control, LPCWSTR text) {
 UINT GetDlgItemTextW(HWND dialog, int control, LPWSTR buffer, int maxCount) {
     if (buffer == nullptr || maxCount <= 0) return 0;
     buffer[0] = 0;
-    WindowRecord* item = GetDlgItem(dialog, control);
+    WindowRecord* item = LiveWindow(GetDlgItem(dialog, control));
     if (item == nullptr) return 0;
     size_t count = std::min(item->title.size(), static_cast<size_t>(maxCount - 1));
     item->title.copy(buffer, count);
@@ -222,7 +225,7 @@ bool PressDialogControl(HWND dialog, int control) {
         return false;
     }
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(control), BN_CLICKED),
-                 reinterpret_cast<LPARAM>(item));
+                 reinterpret_cast<LPARAM>(item != nullptr ? item->handle : nullptr));
     return true;
 }
 
@@ -238,7 +241,7 @@ bool SetDialogControlText(HWND dialog, int control, std::u16string_view text) {
 }
 
 bool DialogControlText(HWND dialog, int control, std::u16string& text) {
-    WindowRecord* item = GetDlgItem(dialog, control);
+    WindowRecord* item = LiveWindow(GetDlgItem(dialog, control));
     if (item == nullptr) return false;
     text = item->title;
     return true;

@@ -11,11 +11,7 @@ using platform::Drawing;
 
 namespace {
 
-// All live bitmaps together may hold this many pixel bytes: a generated map and its backup
-// copy at one byte a pixel fit up to 2048 x 131072 pixels. The sum is taken in 64 bits, where
-// sides below 2^31 cannot overflow.
-constexpr int64_t kBitmapMemory = int64_t{1} << 29;
-
+// The sum is taken in 64 bits, where sides below 2^31 cannot overflow.
 int64_t LiveBitmapBytes() {
     int64_t bytes = 0;
     for (const auto& [handle, bitmap] : Drawing().bitmaps) {
@@ -28,6 +24,10 @@ int64_t LiveBitmapBytes() {
 }  // namespace
 
 namespace platform {
+
+bool BitmapMemoryHolds(int64_t bytes) {
+    return bytes >= 0 && bytes <= kBitmapMemory && LiveBitmapBytes() + bytes <= kBitmapMemory;
+}
 
 BitmapObject* LiveBitmap(HGDIOBJ object) {
     DrawingObjects& s = Drawing();
@@ -62,8 +62,10 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
     if (width <= 0 || height <= 0 || planes != 1) return nullptr;
     if (bitsPerPixel != 8 && bitsPerPixel != 32) return nullptr;
     const int64_t count = int64_t{width} * height;  // below 2^62
-    if (count > kBitmapMemory) return nullptr;
-    if (LiveBitmapBytes() + count * (bitsPerPixel / 8) > kBitmapMemory) return nullptr;
+    if (count > platform::kBitmapMemory ||
+        !platform::BitmapMemoryHolds(count * (bitsPerPixel / 8))) {
+        return nullptr;
+    }
     const auto w = static_cast<size_t>(width);
     std::unique_ptr<BitmapObject> bitmap;
     try {

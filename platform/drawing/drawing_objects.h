@@ -102,6 +102,12 @@ DrawingObjects& Drawing();
 DrawingContext* LiveDc(HDC dc);
 // A live bitmap (the stock one included), or null.
 BitmapObject* LiveBitmap(HGDIOBJ object);
+// All live bitmaps together may hold this many pixel bytes: a generated map and its backup
+// copy at one byte a pixel fit up to 2048 x 131072 pixels.
+constexpr int64_t kBitmapMemory = int64_t{1} << 29;
+// Whether `bytes` more of pixels fit in the memory that all live bitmaps share: a new bitmap,
+// or an image being decoded into one, counts against it.
+bool BitmapMemoryHolds(int64_t bytes);
 // A live pen (the stock one included), or null.
 PenObject* LivePen(HGDIOBJ object);
 // Deletes a pen; false when it is held by a context. The stock pen is kept.

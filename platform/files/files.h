@@ -27,3 +27,10 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* countWritt
                void* overlapped);
 BOOL CloseHandle(HANDLE handle);
 DWORD GetFileSize(HANDLE handle, DWORD* sizeHigh);
+
+// The whole of a regular file with a zero byte after it, in a buffer to be released with
+// std::free; `size` gets its length. Null when the file cannot be opened or read whole, is no
+// regular file (a FIFO, a device or a folder is refused at once, never waited on), or holds
+// more than `mostBytes` bytes: a reader names the most it can use, and a larger file is refused
+// from its size before anything is read or allocated.
+BYTE* ReadFileWhole(LPCWSTR path, DWORD mostBytes, DWORD* size);

@@ -12,12 +12,15 @@ void ShareWindowsAcrossProcesses(bool share) {
 }
 
 void ServeWindowRequests() {
-    // By index: the front end runs in between and may add windows.
-    auto& windows = Windows().windows;
-    for (size_t i = 0; i < windows.size(); ++i) {
-        WindowRecord& record = *windows[i];
-        if (record.destroyed || record.remote || !record.socket) continue;
-        if (TakeRaiseRequests(*record.socket)) BringForward(&record);
+    // The windows as they were: the front end runs in between and may add or destroy some.
+    std::vector<HWND> shared;
+    for (const WindowRecord* record : Windows().live) {
+        if (!record->remote && record->socket) shared.push_back(record->handle);
+    }
+    for (HWND window : shared) {
+        WindowRecord* record = LiveWindow(window);
+        if (record != nullptr && record->socket && TakeRaiseRequests(*record->socket))
+            BringForward(window);
     }
 }
 
@@ -46,9 +49,7 @@ HWND FindWindowElsewhere(LPCWSTR className, LPCWSTR title) {
     record->title = title;
     record->socket = std::move(socket);
     record->remote = true;
-    HWND window = record.get();
-    Windows().windows.push_back(std::move(record));
-    return window;
+    return AddWindow(std::move(record));
 }
 
 bool BringForward(HWND window) {

@@ -53,8 +53,7 @@ void EnsureTaskBar() {
     auto bar = std::make_unique<WindowRecord>();
     bar->className = kTaskBarClass;
     bar->visible = Bars().shell.taskBarVisible;
-    Bars().taskBar = bar.get();
-    Windows().windows.push_back(std::move(bar));
+    Bars().taskBar = AddWindow(std::move(bar));
 }
 
 void SetInputPanelOpen(bool open) {
@@ -88,8 +87,8 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
     bar->className = u"menu_worker";
     bar->parent = info->hwndParent;
     bar->visible = true;
-    HWND handle = bar.get();
-    platform::Windows().windows.push_back(std::move(bar));
+    HWND handle = platform::AddWindow(std::move(bar));
+    if (handle == nullptr) return FALSE;
     platform::Bars().menuBar = handle;
     platform::Bars().shell.menuBarButtons = buttons;
     platform::Bars().shell.menuBarModule = info->hInstRes;
@@ -114,8 +113,8 @@ HWND CommandBar_Create(HINSTANCE, HWND parent, int) {
     bar->className = u"command_bar";
     bar->parent = parent;
     bar->visible = true;
-    HWND handle = bar.get();
-    platform::Windows().windows.push_back(std::move(bar));
+    HWND handle = platform::AddWindow(std::move(bar));
+    if (handle == nullptr) return nullptr;
     platform::Bars().commandBar = handle;
     platform::Bars().shell.commandBarMenu = nullptr;
     platform::Bars().shell.commandBarCloseButton = false;

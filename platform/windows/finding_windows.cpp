@@ -19,11 +19,11 @@ bool SameText(LPCWSTR a, const std::u16string& b) {
 
 HWND FindWindowW(LPCWSTR className, LPCWSTR title) {
     if (SameText(className, kTaskBarClass)) platform::EnsureTaskBar();
-    for (const auto& record : platform::Windows().windows) {
-        if (record->destroyed || record->remote) continue;
+    for (const WindowRecord* record : platform::Windows().live) {
+        if (record->remote) continue;
         if (className != nullptr && !SameText(className, record->className)) continue;
         if (title != nullptr && !SameText(title, record->title)) continue;
-        return record.get();
+        return record->handle;
     }
     return platform::FindWindowElsewhere(className, title);
 }

@@ -35,10 +35,8 @@ namespace {
 
 // The window whose paint is due: the first visible, invalid window with a procedure.
 HWND FirstInvalidWindow() {
-    for (const auto& record : platform::Windows().windows) {
-        if (!record->destroyed && record->visible && record->invalid && record->proc != nullptr) {
-            return record.get();
-        }
+    for (const WindowRecord* record : platform::Windows().live) {
+        if (record->visible && record->invalid && record->proc != nullptr) return record->handle;
     }
     return nullptr;
 }

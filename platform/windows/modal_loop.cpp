@@ -25,11 +25,9 @@ int RunModalLoop(ModalRecord& modal) {
     }
     auto& modals = Modals();
     modals.erase(std::remove(modals.begin(), modals.end(), &modal), modals.end());
-    for (const auto& record : Windows().windows) {
-        if (!record->destroyed && record->visible && record->parent == nullptr &&
-            record->proc != nullptr) {
+    for (WindowRecord* record : Windows().live) {
+        if (record->visible && record->parent == nullptr && record->proc != nullptr)
             record->invalid = true;
-        }
     }
     return modal.result;
 }

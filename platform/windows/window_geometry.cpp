@@ -28,7 +28,7 @@ BOOL GetClientRect(HWND window, RECT* rect) {
 
 HWND GetParent(HWND window) {
     WindowRecord* record = LiveWindow(window);
-    return record != nullptr ? LiveWindow(record->parent) : nullptr;
+    return record != nullptr && LiveWindow(record->parent) != nullptr ? record->parent : nullptr;
 }
 
 BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags) {

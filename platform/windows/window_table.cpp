@@ -1,6 +1,9 @@
-// Windows and their classes: creation, showing, invalidation and destruction. A window stays in
-// the table until a reset, marked destroyed, so a stale handle is refused.
+// Windows and their classes: creation, showing, invalidation and destruction. A destroyed
+// window is freed; its handle is refused from then on.
 #include "platform/windows/window_table.h"
+
+#include <algorithm>
+#include <cstdint>
 
 #include "platform/shell/shared_windows.h"
 #include "platform/shell/shell_bars.h"
@@ -13,19 +16,68 @@ WindowTable& Windows() {
     return table;
 }
 
-WindowRecord* LiveWindow(HWND window) {
-    if (window == nullptr) return nullptr;
-    for (const auto& record : Windows().windows) {
-        if (record.get() == window) return record->destroyed ? nullptr : record.get();
+namespace {
+
+// A handle: bit 0 clear (callers may set it, see SetForegroundWindow), the slot number plus one
+// above it, the slot's generation above that. 4095 windows at once and 2^19 generations a slot
+// on 32-bit systems, far more on 64-bit ones.
+constexpr int kSlotBits = sizeof(uintptr_t) >= 8 ? 24 : 12;
+constexpr uintptr_t kSlotMask = (uintptr_t{1} << kSlotBits) - 1;
+constexpr uintptr_t kLastGeneration = UINTPTR_MAX >> (kSlotBits + 1);
+
+HWND HandleOf(size_t slot, uintptr_t generation) {
+    return reinterpret_cast<HWND>((generation << (kSlotBits + 1)) | ((slot + 1) << 1));
+}
+
+}  // namespace
+
+HWND AddWindow(std::unique_ptr<WindowRecord> record) {
+    WindowTable& table = Windows();
+    size_t slot = 0;
+    if (!table.freeSlots.empty()) {
+        slot = table.freeSlots.front();
+        table.freeSlots.pop_front();
+    } else if (table.windowSlots.size() < kSlotMask) {
+        slot = table.windowSlots.size();
+        table.windowSlots.emplace_back();
+    } else {
+        return nullptr;
     }
-    return nullptr;
+    WindowTable::Slot& place = table.windowSlots[slot];
+    record->handle = HandleOf(slot, place.generation);
+    place.record = std::move(record);
+    table.live.push_back(place.record.get());
+    return place.record->handle;
+}
+
+WindowRecord* LiveWindow(HWND window) {
+    auto value = reinterpret_cast<uintptr_t>(window);
+    size_t slot = (value >> 1) & kSlotMask;
+    WindowTable& table = Windows();
+    if ((value & 1) != 0 || slot == 0 || slot > table.windowSlots.size()) return nullptr;
+    WindowTable::Slot& place = table.windowSlots[slot - 1];
+    if (place.record == nullptr || place.record->handle != window) return nullptr;
+    return place.record.get();
+}
+
+void FreeWindow(HWND window) {
+    WindowRecord* record = LiveWindow(window);
+    if (record == nullptr) return;
+    WindowTable& table = Windows();
+    std::erase(table.live, record);
+    size_t slot = ((reinterpret_cast<uintptr_t>(window) >> 1) & kSlotMask) - 1;
+    WindowTable::Slot& place = table.windowSlots[slot];
+    place.record.reset();
+    // A slot whose generations are used up is never taken again: no handle comes back.
+    if (place.generation < kLastGeneration) {
+        ++place.generation;
+        table.freeSlots.push_back(static_cast<uint32_t>(slot));
+    }
 }
 
 HWND MainWindow() {
-    for (const auto& record : Windows().windows) {
-        if (!record->destroyed && record->parent == nullptr && record->proc != nullptr) {
-            return record.get();
-        }
+    for (const WindowRecord* record : Windows().live) {
+        if (record->parent == nullptr && record->proc != nullptr) return record->handle;
     }
     return nullptr;
 }
@@ -65,8 +117,8 @@ HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR title, DWORD style, int x
     record->rect = {x, y, x + width, y + height};
     record->visible = (style & WS_VISIBLE) != 0;
     record->invalid = record->visible;
-    HWND window = record.get();
-    Windows().windows.push_back(std::move(record));
+    HWND window = platform::AddWindow(std::move(record));
+    if (window == nullptr) return nullptr;
 
     if (SendMessageW(window, WM_CREATE, 0, 0) == -1) {
         DestroyWindow(window);
@@ -80,11 +132,14 @@ BOOL DestroyWindow(HWND window) {
     WindowRecord* record = LiveWindow(window);
     if (record == nullptr) return FALSE;
     if (record->proc != nullptr) record->proc(window, WM_DESTROY, 0, 0);
-    for (const auto& child : Windows().windows) {
-        if (child->parent == window && !child->destroyed) DestroyWindow(child.get());
+    // The children as they were: destroying one changes the table.
+    std::vector<HWND> children;
+    for (const WindowRecord* child : Windows().live) {
+        if (child->parent == window) children.push_back(child->handle);
     }
+    for (HWND child : children) DestroyWindow(child);
     platform::WithdrawWindow(window);
-    record->destroyed = true;
+    platform::FreeWindow(window);
     if (platform::IsShellBar(window)) platform::NotifyShellChanged();
     platform::DropMessagesFor(window);
     return TRUE;
@@ -116,7 +171,7 @@ BOOL UpdateWindow(HWND window) {
 
 BOOL InvalidateRect(HWND window, const RECT*, BOOL) {
     if (window == nullptr) {
-        for (const auto& record : Windows().windows) record->invalid = true;
+        for (WindowRecord* record : Windows().live) record->invalid = true;
         return TRUE;
     }
     WindowRecord* record = LiveWindow(window);

@@ -17,6 +17,7 @@ struct WindowSocket;
 }  // namespace platform
 
 struct WindowRecord {
+    HWND handle = nullptr;  // given by AddWindow
     std::u16string className;
     std::u16string title;
     WNDPROC proc = nullptr;  // null for the platform's own windows (the menu bar)
@@ -25,7 +26,6 @@ struct WindowRecord {
     RECT rect{};
     bool visible = false;
     bool invalid = false;
-    bool destroyed = false;
 
     // A dialog: its procedure, and the modal loop it runs (null until it runs).
     DLGPROC dialogProc = nullptr;
@@ -49,11 +49,26 @@ struct WindowTable {
         WNDCLASSW definition;
     };
     std::deque<WindowClass> classes;
-    // Windows are never freed before a reset, so a stale handle can be recognised.
-    std::vector<std::unique_ptr<WindowRecord>> windows;
+
+    // A window lives in a slot until it is destroyed; its handle names the slot and the
+    // slot's generation, which freeing the window advances, so an old handle never names the
+    // window that takes the slot next.
+    struct Slot {
+        std::unique_ptr<WindowRecord> record;
+        uintptr_t generation = 0;
+    };
+    std::vector<Slot> windowSlots;
+    std::deque<uint32_t> freeSlots;  // the oldest freed first, so generations advance slowly
+    // The live windows in the order they were made, which every walk over them keeps.
+    std::vector<WindowRecord*> live;
 };
 
 WindowTable& Windows();
+
+// Puts a new window into the table and gives it its handle; null when the table is full.
+HWND AddWindow(std::unique_ptr<WindowRecord> record);
+// Frees a window's record: its handle is refused from now on.
+void FreeWindow(HWND window);
 
 // A live window (created, not destroyed), or null.
 WindowRecord* LiveWindow(HWND window);

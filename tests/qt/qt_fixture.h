@@ -168,8 +168,6 @@ class QtFrontEndTest : public ::testing::Test {
     void TearDown() override {
         frontEnd.reset();
         platform::ResetPlatform();
-        // Widgets closed during the test are deleted later: let that happen now.
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     static constexpr int kWidth = 240;
