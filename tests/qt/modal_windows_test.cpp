@@ -361,19 +361,27 @@ TEST_F(ModalWindows, ClosedWindowsAreDeletedHoweverTheyEnded) {
         if (id == kOpenBox) DialogBoxIndirectParamW(nullptr, &kTemplate, window, EditsProc, 0);
         if (id == kOpenFile) MessageBoxW(window, u"text", u"Box", MB_OK);
     };
+    // Deletion happens at a turn of the program's loop after the modal one ended: the run
+    // quits only once the loop has turned so, or fails as never ready.
+    const Steps::Step deleted{"the closed windows deleted",
+                              [before] { return LiveModalWidgets() == before; }, [] {}};
     // Ended by the program (EndDialog), by the program's side of the loop, by the person.
     Run(kOpenBox, {{"the dialog", [] { return EditsDialog() != nullptr; },
-                    [] { Control<QPushButton>(kEnd)->click(); }}});
+                    [] { Control<QPushButton>(kEnd)->click(); }},
+                   deleted});
     EXPECT_EQ(LiveModalWidgets(), before);
     Run(kOpenFile,
-        {{"the box", [] { return OpenBox() != nullptr; }, [] { platform::CloseModal(IDOK); }}});
+        {{"the box", [] { return OpenBox() != nullptr; }, [] { platform::CloseModal(IDOK); }},
+         deleted});
     EXPECT_EQ(LiveModalWidgets(), before);
     Run(kOpenFile, {{"the box", [] { return OpenBox() != nullptr; },
-                     [] { OpenBox()->button(QMessageBox::Ok)->click(); }}});
+                     [] { OpenBox()->button(QMessageBox::Ok)->click(); }},
+                    deleted});
     EXPECT_EQ(LiveModalWidgets(), before);
     // Destroyed with its owner: its loop ends without the program closing it.
-    Run(kOpenBox, {{"the dialog", [] { return EditsDialog() != nullptr; },
-                    [this] { DestroyWindow(window); }}});
+    Run(kOpenBox,
+        {{"the dialog", [] { return EditsDialog() != nullptr; }, [this] { DestroyWindow(window); }},
+         deleted});
     EXPECT_EQ(EditsDialog(), nullptr);
     EXPECT_EQ(LiveModalWidgets(), before);
 }
