@@ -53,6 +53,8 @@ AppState StartupAppState() {
 
     SetWide(initial.logReadPath, u"log.txt");
     SetWide(initial.logWritePath, u"log.txt");
+    initial.journalLock = INVALID_HANDLE_VALUE;
+    initial.autologJournal = INVALID_HANDLE_VALUE;
 
     initial.penSize = 2;
     initial.penRed = 255;  // yellow

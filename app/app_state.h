@@ -125,6 +125,15 @@ struct AppState {
     WCHAR logReadPath[260];
     WCHAR logWritePath[260];
 
+    // Journals of the logs: this run's slot of the state folder and the files it holds
+    WCHAR journalFolder[260];
+    int32_t journalSlot;  // 0 not claimed yet, 1 to 9 claimed, -1 none to be had this run
+    HANDLE journalLock;
+    HANDLE autologJournal;        // open for writing, or INVALID_HANDLE_VALUE
+    int32_t autologJournalCount;  // samples on the disk in it
+    int64_t autologJournalEnd;    // its length
+    int32_t recoverJournals;      // --recover: the last journals come back at start-up
+
     // Shape styles, set by the Shape menu and used from the next shapefile load on
     int32_t penSize;  // pixels
     int32_t penRed;   // 0 to 255, as the three components of the pen colour

@@ -1,10 +1,16 @@
 #include "app/main_window.h"
 
 #include "app/app_state.h"
+#include "app/start_file.h"
+#include "logs/journal_folder.h"
+#include "logs/journal_recovery.h"
 #include "resources/command_ids.h"
 
 int AppMain(HINSTANCE instance, int showCommand) {
     if (!InitMainWindow(instance, showCommand)) return 0;
+    LPCWSTR startFile = GetCommandLineW();
+    if (startFile != nullptr && startFile[0] != 0) OpenStartFile(startFile);
+    RecoverJournals(appState.mainWindow);
     HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
     MSG message{};
     while (GetMessageW(&message, nullptr, 0, 0)) {
@@ -13,6 +19,7 @@ int AppMain(HINSTANCE instance, int showCommand) {
             DispatchMessageW(&message);
         }
     }
+    CloseJournals();  // a clean end: the journals are kept under their dated names
     return static_cast<int>(message.wParam);
 }
 

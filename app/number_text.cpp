@@ -1,5 +1,7 @@
 #include "app/number_text.h"
 
+#include <locale.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <charconv>
@@ -28,16 +30,17 @@ int32_t IntegerPrefix(const char* text) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-locale_t NewCLocale() {
-    return newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+double RealPrefix(const char* text) {
+    return RealPrefix(text, nullptr);
 }
 
-double RealPrefix(const char* text, locale_t cLocale) {
-    if (cLocale != static_cast<locale_t>(0)) return strtod_l(text, nullptr, cLocale);
-    locale_t own = NewCLocale();
-    if (own == static_cast<locale_t>(0)) return std::strtod(text, nullptr);
-    double value = strtod_l(text, nullptr, own);
-    freelocale(own);
+double RealPrefix(const char* text, const char** end) {
+    // Made once for the run: a log file converts thousands of fields.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    char* stop = nullptr;
+    const double value = cLocale == static_cast<locale_t>(0) ? std::strtod(text, &stop)
+                                                             : strtod_l(text, &stop, cLocale);
+    if (end != nullptr) *end = stop;
     return value;
 }
 

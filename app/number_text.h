@@ -1,8 +1,7 @@
 // Numbers read and written as the C library does in the "C" locale, whatever locale the front
-// end has set: the map and log files always use "." as the decimal point.
+// end has set: the map and log files always use "." as the decimal point. The one place where
+// the program reaches the C library's locales.
 #pragma once
-
-#include <locale.h>
 
 #include <cstdint>
 
@@ -10,13 +9,11 @@
 // saturated at the 32-bit limits instead of overflowing.
 int32_t IntegerPrefix(const char* text);
 
-// The "C" locale for RealPrefix, made once for a run of conversions; release it with
-// freelocale. May be (locale_t)0 when it cannot be made.
-locale_t NewCLocale();
-
-// atof's reading (leading white space skipped, longest numeric prefix, 0 without one) with
-// `cLocale`, or with a locale made for this one call when it is (locale_t)0.
-double RealPrefix(const char* text, locale_t cLocale = static_cast<locale_t>(0));
+// atof's reading in the "C" locale (leading white space skipped, longest numeric prefix, 0
+// without one).
+double RealPrefix(const char* text);
+// The same, with `end` set past the number read (to `text` when there is none).
+double RealPrefix(const char* text, const char** end);
 
 // The float nearest to `value`, as an IEEE conversion rounds it: beyond the largest float it is
 // infinity, without the undefined behaviour of a plain cast.

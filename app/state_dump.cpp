@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "app/app_state.h"
-#include "platform/program_entry.h"
-#include "platform/text/text_encoding.h"
+#include "app/program_entry.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -122,9 +122,12 @@ bool FormatAppStateField(std::string_view name, std::string& value) {
                 value = std::to_string(*static_cast<const int32_t*>(field.address));
                 break;
             case FieldKind::Float: {
+                // printf's "%.9g", without the locale's decimal point.
                 char text[32];
-                std::snprintf(text, sizeof text, "%.9g", *static_cast<const float*>(field.address));
-                value = text;
+                float number = *static_cast<const float*>(field.address);
+                auto result =
+                    std::to_chars(text, text + sizeof text, number, std::chars_format::general, 9);
+                value.assign(text, result.ptr);
                 break;
             }
             case FieldKind::Double: {

@@ -1,8 +1,13 @@
-// Reading a small text file (a calibration, a log) whole, for the readers that parse it.
+// Reading a small text file (a calibration, a log, a coordinate system) whole, for the readers
+// that parse it.
 #pragma once
 
 #include "platform/platform.h"
 
+// The most a .prj file may hold: a coordinate system's text takes a few kilobytes at most.
+constexpr DWORD kMostPrjBytes = 1 << 16;
+
 // The file's bytes with a NUL after them, to be released with std::free; null when the file
-// cannot be opened or read whole.
-char* ReadTextFile(LPCWSTR path);
+// cannot be opened or read whole, is no regular file, or is longer than `mostBytes`, the most
+// its reader can use (ReadFileWhole).
+char* ReadTextFile(LPCWSTR path, DWORD mostBytes);

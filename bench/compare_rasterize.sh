@@ -15,6 +15,10 @@
 #                   round, divided by the vertices, in elapsed time and in CPU time (user +
 #                   system, which other work on a shared machine disturbs less); for memory
 #                   the peaks' difference.
+# A "utm" set, the long 1 million vertex one in UTM metres (zone 44) with its .prj, as
+# national data sets come: both sides turn every vertex into degrees while drawing it onto
+# the same degree raster (gdal_rasterize into a fresh copy of a degree GeoTIFF, made outside
+# the timing), with pen 1.
 # Then a 10 million vertex roads set: our load's own peak RSS (beside a run whose file dialog
 # is cancelled: the same process without surfaces) against the two surfaces plus 32 MB, and
 # the time per vertex against the 1 million vertex set's.
@@ -29,7 +33,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build-bench}" && pwd)
 rounds=${2:-11}
 json=${3:-}
-command -v gdal_rasterize >/dev/null || { echo "gdal_rasterize is not installed (gdal-bin)" >&2; exit 1; }
+for tool in gdal_rasterize gdal_create ogr2ogr; do
+    command -v $tool >/dev/null || { echo "$tool is not installed (gdal-bin)" >&2; exit 1; }
+done
 ninja -C "$build" vela5-script >/dev/null
 
 work=$(mktemp -d)
@@ -44,9 +50,14 @@ for kind in long roads; do
     python3 "$here/make_polyline_set.py" "$work/$kind-tiny" 1 2 $flag >/dev/null
 done
 python3 "$here/make_polyline_set.py" "$work/roads-10000000" 50000 200 --roads >/dev/null
+for size in 1000000 tiny; do
+    ogr2ogr -q -s_srs EPSG:4326 -t_srs EPSG:32644 "$work/utm-$size.shp" "$work/long-$size.shp"
+done
+gdal_create -q -of GTiff -outsize 2048 1024 -bands 1 -ot Byte -a_srs EPSG:4326 \
+    -a_ullr 80 13.25 80.5 13 "$work/degrees.tif"
 
 python3 - "$build/vela5-script" "$work" "$rounds" "$json" <<'EOF'
-import json, os, random, statistics, subprocess, sys, time
+import json, os, random, shutil, statistics, subprocess, sys, time
 
 script_runner, work, rounds, out = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 SIZES = (250000, 1000000, 4000000)
@@ -78,9 +89,17 @@ def gdal(shp):
     return ["gdal_rasterize", "-q", "-burn", "255", "-ot", "Byte", "-ts", "2048", "1024",
             "-te", "80", "13", "80.5", "13.25", "-of", "MEM", shp, os.path.join(work, "out")]
 
-sides = {"pen 1": lambda shp: ours(1, shp), "pen 2": lambda shp: ours(2, shp), "gdal": gdal}
+def gdal_into_degrees(shp):
+    out = os.path.join(work, "burnt.tif")
+    shutil.copyfile(os.path.join(work, "degrees.tif"), out)
+    return ["gdal_rasterize", "-q", "-burn", "255", shp, out]
+
+sides = {"pen 1": lambda shp: ours(1, shp), "pen 2": lambda shp: ours(2, shp), "gdal": gdal,
+         "gdal into degrees": gdal_into_degrees}
 sets = [(kind, size) for kind in ("long", "roads") for size in SIZES + ("tiny",)]
-jobs = [(side, kind, size) for side in sides for kind, size in sets]
+jobs = [(side, kind, size) for side in ("pen 1", "pen 2", "gdal") for kind, size in sets]
+jobs += [(side, "utm", size) for side in ("pen 1", "gdal into degrees")
+         for size in (1000000, "tiny")]
 def load():
     with open("/proc/loadavg") as f:
         return f.read().split()[0]
@@ -106,25 +125,26 @@ def spread(values):
     return statistics.median(values), q[0], q[2]
 
 rows = []
-for kind in ("long", "roads"):
-    for size in SIZES:
-        for pen in ("pen 1", "pen 2"):
-            row = {"set": kind, "vertices": size, "pen": pen}
-            for name, side in (("ours", pen), ("gdal", "gdal")):
-                whole = times[(side, kind, size)]
-                tiny = times[(side, kind, "tiny")]
-                marginal = [(a - b) / size * 1e9 for a, b in zip(whole, tiny)]
-                cpu = [(a - b) / size * 1e9 for a, b in
-                       zip(cpus[(side, kind, size)], cpus[(side, kind, "tiny")])]
-                row[name] = {
-                    "whole_ms": [v * 1000 for v in spread(whole)],
-                    "marginal_ns": list(spread(marginal)),
-                    "marginal_cpu_ns": list(spread(cpu)),
-                    "peak_mb": statistics.median(peaks[(side, kind, size)]) / 1024,
-                    "marginal_peak_mb": (statistics.median(peaks[(side, kind, size)]) -
-                                         statistics.median(peaks[(side, kind, "tiny")])) / 1024,
-                }
-            rows.append(row)
+cases = [(kind, size, pen, "gdal") for kind in ("long", "roads") for size in SIZES
+         for pen in ("pen 1", "pen 2")]
+cases.append(("utm", 1000000, "pen 1", "gdal into degrees"))
+for kind, size, pen, peer in cases:
+    row = {"set": kind, "vertices": size, "pen": pen}
+    for name, side in (("ours", pen), ("gdal", peer)):
+        whole = times[(side, kind, size)]
+        tiny = times[(side, kind, "tiny")]
+        marginal = [(a - b) / size * 1e9 for a, b in zip(whole, tiny)]
+        cpu = [(a - b) / size * 1e9 for a, b in
+               zip(cpus[(side, kind, size)], cpus[(side, kind, "tiny")])]
+        row[name] = {
+            "whole_ms": [v * 1000 for v in spread(whole)],
+            "marginal_ns": list(spread(marginal)),
+            "marginal_cpu_ns": list(spread(cpu)),
+            "peak_mb": statistics.median(peaks[(side, kind, size)]) / 1024,
+            "marginal_peak_mb": (statistics.median(peaks[(side, kind, size)]) -
+                                 statistics.median(peaks[(side, kind, "tiny")])) / 1024,
+        }
+    rows.append(row)
 
 # Scale: 10 million vertices, against the process whose load finds no set.
 print("10 million vertices...", file=sys.stderr)

@@ -15,6 +15,8 @@ ninja -C "$build" vela5 >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The logs' journals of these runs go with them, not into the user's state folder.
+export XDG_STATE_HOME="$work/state"
 cat >"$work/cpu.script" <<SCRIPT
 screen 480 640
 timeout $((4 * seconds + 60))

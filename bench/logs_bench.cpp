@@ -13,7 +13,7 @@
 #include "logs/trip_stats.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "platform/program_entry.h"
+#include "app/program_entry.h"
 #include "resources/command_ids.h"
 
 namespace {

@@ -14,6 +14,8 @@ ninja -C "$build" vela5 >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The logs' journals of these runs go with them, not into the user's state folder.
+export XDG_STATE_HOME="$work/state"
 python3 "$here/make_polyline_set.py" "$work/square" 1 2 square >/dev/null
 
 cat >"$work/baseline.script" <<SCRIPT

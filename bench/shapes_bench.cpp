@@ -15,7 +15,7 @@
 #include "bench/bench_front_end.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "platform/program_entry.h"
+#include "app/program_entry.h"
 #include "platform/text/text_encoding.h"
 #include "shape/shape_set_loader.h"
 

@@ -15,24 +15,11 @@
 
 #include "app/app_state.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/store_snapshot.h"
 #include "logs/autolog_file.h"
 #include "logs/autolog_sampling.h"
 
 namespace {
-
-struct Store {
-    float latitude[kLogSlots];
-    float longitude[kLogSlots];
-    float time[kLogSlots];
-    int32_t count;
-};
-
-void Snapshot(Store& store) {
-    std::memcpy(store.latitude, appState.logLatitude, sizeof store.latitude);
-    std::memcpy(store.longitude, appState.logLongitude, sizeof store.longitude);
-    std::memcpy(store.time, appState.logTime, sizeof store.time);
-    store.count = appState.logCount;
-}
 
 // Kept between inputs: a fresh one each time would cost more than the reading itself.
 Store before;
@@ -60,13 +47,6 @@ void SeedStore() {
 
 // The reading as the format defines it, on a copy: strtok takes the header before the first
 // colon, then comma-separated fields; atoi and atof convert them.
-bool StoreIs(const Store& want) {
-    return appState.logCount == want.count &&
-           std::memcmp(appState.logLatitude, want.latitude, sizeof want.latitude) == 0 &&
-           std::memcmp(appState.logLongitude, want.longitude, sizeof want.longitude) == 0 &&
-           std::memcmp(appState.logTime, want.time, sizeof want.time) == 0;
-}
-
 // Compared bit for bit: atof gives the same double, and so the same float, NaNs included.
 void CheckAgainstStrtok(const char* input, BOOL read) {
     std::vector<char> copy(input, input + std::strlen(input) + 1);

@@ -1,6 +1,9 @@
 // Reads one .ndx file's text into a calibration, checks every field against a reading of the
 // same text by strtok, strtol and strtod (the plain way the format is defined), then loads the
-// text from a file and projects the two reference points through what was read.
+// text from a file and projects the two reference points through what was read. A text that
+// is a world file instead loads as the two points that follow from it, or leaves the
+// calibration as it was.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -16,6 +19,8 @@
 #include "fuzz/scratch_path.h"
 #include "map/calibration_file.h"
 #include "map/projection.h"
+#include "map/world_calibration.h"
+#include "map/world_file.h"
 
 namespace {
 
@@ -75,11 +80,13 @@ void CheckReferencePoints(const MapCalibration& c) {
         FUZZ_CHECK(second.x == kOffImagePixel && second.y == kOffImagePixel);
         return;
     }
+    // Reference pixels past 2^30 come out clamped to it, as every pixel does.
+    auto clamped = [](int32_t pixel) { return std::clamp(pixel, -kPixelLimit, kPixelLimit); };
     if (std::isfinite(c.lat1) && std::isfinite(c.lon1)) {
-        FUZZ_CHECK(first.x == c.x1 && first.y == c.y1);
+        FUZZ_CHECK(first.x == clamped(c.x1) && first.y == clamped(c.y1));
     }
     if (std::isfinite(c.lat2 - c.lat1) && std::isfinite(c.lon2 - c.lon1)) {
-        FUZZ_CHECK(second.x == c.x2 && second.y == c.y2);
+        FUZZ_CHECK(second.x == clamped(c.x2) && second.y == clamped(c.y2));
     }
     // Any other position lands somewhere or nowhere, but never by an overflowing conversion.
     ProjectToPixel(c.lat1 / 2 + c.lat2 / 2, c.lon1 / 2 + c.lon2 / 2);
@@ -119,6 +126,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     appState.calibration = Sentinel();
     const BOOL loaded = LoadCalibration(path.c_str());
     std::remove(std::string(path.begin(), path.end()).c_str());
+    if (size > kMostCalibrationBytes) {
+        // Refused from its size: nothing is read.
+        FUZZ_CHECK(loaded == FALSE);
+        FUZZ_CHECK(SameCalibration(appState.calibration, Sentinel()));
+        CheckReferencePoints(read);
+        return 0;
+    }
+    WorldFile world{};
+    if (ParseWorldFileText(input.c_str(), &world)) {
+        // No map is loaded: the calibration is for an image of the size the view knows.
+        MapCalibration fromWorld = Sentinel();
+        double offPixels = 0;
+        const bool calibrated =
+            CalibrateFromWorld(world, nullptr, appState.imageWidth, appState.imageHeight,
+                               &fromWorld, &offPixels) == kWorldCalibrated;
+        FUZZ_CHECK(loaded == (calibrated ? TRUE : FALSE));
+        FUZZ_CHECK(SameCalibration(appState.calibration, fromWorld));
+        CheckReferencePoints(fromWorld);
+        return 0;
+    }
     FUZZ_CHECK(loaded == (stored == kCalibrationFieldCount ? TRUE : FALSE));
     FUZZ_CHECK(SameCalibration(appState.calibration, expected));
 

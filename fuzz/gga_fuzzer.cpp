@@ -98,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started = [] {
         ResetAppState();
         SetUpWorldMap();
+        appState.journalSlot = -1;  // no journal: a fuzz run writes no files of its own
         return true;
     }();
     (void)started;

@@ -1,4 +1,4 @@
-// Checks one file's bytes against the structure of each of the four map image formats, then
+// Checks one file's bytes against the structure of each of the map image formats, then
 // loads it as a map image the way the map loader does and checks the bitmap against the size
 // its header declares. The bytes are libFuzzer's own allocation of exactly the input's size,
 // so a read past the file's end is a heap overflow.
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ImageFormat format = platform::SniffImageFormat(bytes);
     bool complete = false;
     for (ImageFormat each : {ImageFormat::Unknown, ImageFormat::Bmp, ImageFormat::Jpeg,
-                             ImageFormat::Gif, ImageFormat::Png}) {
+                             ImageFormat::Gif, ImageFormat::Png, ImageFormat::Tiff}) {
         const bool eachComplete = platform::ImageBytesComplete(each, bytes);
         if (each == ImageFormat::Unknown) FUZZ_CHECK(!eachComplete);
         if (each == format) complete = eachComplete;

@@ -28,19 +28,36 @@ bool OnlyPollFieldsChanged(const AppState& before) {
            std::memcmp(a + fixEnd, b + fixEnd, sizeof(AppState) - fixEnd) == 0;
 }
 
-// The block's first complete sentence, found the plain way: it starts at the first "$" (or at
-// byte 0 without one) and ends at the first CR LF with a "*" three bytes before it. Returns its
-// length, 0 for none; frames may hold zero bytes, so strlen cannot tell it.
-size_t ReferenceFrame(const uint8_t* block, size_t& start) {
-    const void* dollar = std::memchr(block, '$', kReceiveBlockSize);
-    start =
-        dollar != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(dollar) - block) : 0;
+// The end of a sentence found the plain way: the first CR LF with a "*" three bytes before it,
+// at or past start + 3. Returns the sentence's length, 0 for none; frames may hold zero bytes,
+// so strlen cannot tell it.
+size_t ReferenceLength(const uint8_t* block, size_t start) {
     for (size_t end = start + 3; end + 1 < kReceiveBlockSize; ++end) {
         if (block[end] == '\r' && block[end + 1] == '\n' && block[end - 3] == '*') {
             return end - start;
         }
     }
     return 0;
+}
+
+// The poll's frame found the plain way: of the sentences starting at each "$" in turn, the
+// first GGA that passes its checksum; else the sentence at the first "$" (or at byte 0
+// without one).
+size_t ReferenceFrame(const uint8_t* block, size_t& start) {
+    const void* dollar = std::memchr(block, '$', kReceiveBlockSize);
+    start =
+        dollar != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(dollar) - block) : 0;
+    for (size_t s = start; s < kReceiveBlockSize; ++s) {
+        if (block[s] != '$') continue;
+        const size_t length = ReferenceLength(block, s);
+        const char* text = reinterpret_cast<const char*>(block + s);
+        const auto n = static_cast<int32_t>(length);
+        if (length > 0 && ChecksumMatches(text, n) && IsGgaSentence(text, n)) {
+            start = s;
+            return length;
+        }
+    }
+    return ReferenceLength(block, start);
 }
 
 void CheckFrame(const uint8_t* block, size_t start, size_t length) {
@@ -96,6 +113,7 @@ void CheckFix(size_t length) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ResetAppState();
+    appState.journalSlot = -1;  // no journal: a fuzz run writes no files of its own
     // The previous poll's verdict, which a block whose first "$" is its last byte leaves
     // standing; taken from the input's length so that both values are exercised.
     const int32_t previousValid = static_cast<int32_t>(size & 1);

@@ -16,7 +16,7 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_path.h"
 #include "platform/frontend.h"
-#include "platform/program_entry.h"
+#include "app/program_entry.h"
 #include "shape/byte_view.h"
 #include "shape/shape_reader.h"
 #include "shape/shape_set_loader.h"

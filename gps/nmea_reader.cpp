@@ -21,27 +21,56 @@ char HexDigit(int value) {
     return "0123456789ABCDEF"[value & 0x0F];
 }
 
+// The end of the sentence that starts at `start`: the first p from start + 3 to 198 where
+// bytes p and p + 1 are CR LF and byte p - 3 is "*". -1 when the block holds none; a start of
+// 197 or 198 leaves no room for one.
+int32_t SentenceEnd(const BYTE (&block)[kReceiveBlockSize], int32_t start) {
+    for (int32_t p = start + 3; p <= kReceiveBlockSize - 2; ++p) {
+        if (block[p] == kCarriageReturn && block[p + 1] == kLineFeed &&
+            block[p - 3] == kChecksumMarker) {
+            return p;
+        }
+    }
+    return -1;
+}
+
+// The position of the first "$" at or after `from`, or -1.
+int32_t NextStart(const BYTE (&block)[kReceiveBlockSize], int32_t from) {
+    if (from >= kReceiveBlockSize) return -1;
+    const void* dollar =
+        std::memchr(block + from, kSentenceStart, static_cast<size_t>(kReceiveBlockSize - from));
+    return dollar != nullptr ? static_cast<int32_t>(static_cast<const BYTE*>(dollar) - block) : -1;
+}
+
 }  // namespace
 
 int32_t FrameSentence(const BYTE (&block)[kReceiveBlockSize], char (&sentence)[kReceiveBlockSize]) {
     sentence[0] = 0;
-    const void* dollar = std::memchr(block, kSentenceStart, kReceiveBlockSize);
-    int32_t start =
-        dollar != nullptr ? static_cast<int32_t>(static_cast<const BYTE*>(dollar) - block) : 0;
+    const int32_t firstStart = NextStart(block, 0);
+    const int32_t start = firstStart >= 0 ? firstStart : 0;
     if (start == kReceiveBlockSize - 1) return kFrameStartAtEnd;
+    const int32_t end = SentenceEnd(block, start);
+    if (end < 0) return 0;  // no sentence after this start can end either
 
-    // The end p needs p + 1 inside the block and a "*" at p - 3, so p runs from start + 3 to
-    // 198; a start of 197 or 198 leaves no room and gives an empty frame.
-    for (int32_t p = start + 3; p <= kReceiveBlockSize - 2; ++p) {
-        if (block[p] == kCarriageReturn && block[p + 1] == kLineFeed &&
-            block[p - 3] == kChecksumMarker) {
-            int32_t length = p - start;  // at most 198, so the terminator fits
-            std::memcpy(sentence, block + start, static_cast<size_t>(length));
-            sentence[length] = 0;
-            return length;
+    // A receiver sends its sentences in a fixed order, so a block that starts at the same
+    // place each second would never begin with GGA: a GGA sentence further on that passes its
+    // checksum is the frame in place of the first sentence.
+    int32_t frameStart = start;
+    int32_t frameEnd = end;
+    for (int32_t s = start; s >= 0; s = NextStart(block, s + 1)) {
+        const int32_t e = SentenceEnd(block, s);
+        if (e < 0) break;
+        const char* text = reinterpret_cast<const char*>(block + s);
+        if (ChecksumMatches(text, e - s) && IsGgaSentence(text, e - s)) {
+            frameStart = s;
+            frameEnd = e;
+            break;
         }
     }
-    return 0;
+    const int32_t length = frameEnd - frameStart;  // at most 198, so the terminator fits
+    std::memcpy(sentence, block + frameStart, static_cast<size_t>(length));
+    sentence[length] = 0;
+    return length;
 }
 
 int32_t ChecksumMatches(const char* frame, int32_t length) {

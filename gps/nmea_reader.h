@@ -1,5 +1,5 @@
-// The poll step: one read of the GPS port and the framing, checksum and hand-off of the first
-// complete NMEA sentence in it.
+// The poll step: one read of the GPS port and the framing, checksum and hand-off of one
+// complete NMEA sentence in it: its first GGA sentence that passes, else its first sentence.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@ constexpr int32_t kReceiveBlockSize = 200;
 // FrameSentence's result when the block's first "$" is its last byte: the poll ends there.
 constexpr int32_t kFrameStartAtEnd = -1;
 
-// Reads one block from `portHandle` and handles the first sentence in it. Returns 0.
+// Reads one block from `portHandle` and handles the frame FrameSentence cuts from it. Returns 0.
 int PollGps();
 
 // The poll's first step: clears fixValid, receiveBlock, sentenceText and nmeaText.
@@ -21,10 +21,11 @@ void ClearPollState();
 // keeps it in nmeaText and decodes a GGA sentence.
 void DecodeReceiveBlock();
 
-// Copies the first complete sentence of `block` into `sentence`: from its "$" up to its two
-// checksum characters, without CR LF, zero-terminated. A sentence ends at the first CR LF that
-// has a "*" three places before it; a block without "$" is framed from its first byte.
-// Returns the frame's length (0 when the sentence has no end in the block) or
+// Copies the poll's frame of `block` into `sentence`: the first complete sentence that passes
+// its checksum and is a GGA sentence, else the first complete sentence; from its "$" up to its
+// two checksum characters, without CR LF, zero-terminated. A sentence ends at the first CR LF
+// that has a "*" three places before it; a block without "$" is framed from its first byte.
+// Returns the frame's length (0 when the first sentence has no end in the block) or
 // kFrameStartAtEnd.
 int32_t FrameSentence(const BYTE (&block)[kReceiveBlockSize], char (&sentence)[kReceiveBlockSize]);
 

@@ -1,9 +1,8 @@
 #include "logs/autolog_commands.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include "app/app_state.h"
+#include "logs/autolog_file.h"
+#include "logs/autolog_journal.h"
 #include "shape/map_clear.h"
 
 void RequestLogDisplay() {
@@ -26,10 +25,8 @@ void SetAutologInterval(int32_t interval) {
 }
 
 void EraseLog(HWND window) {
-    appState.logCount = 0;
-    std::fill(std::begin(appState.logLatitude), std::end(appState.logLatitude), 0.0f);
-    std::fill(std::begin(appState.logLongitude), std::end(appState.logLongitude), 0.0f);
-    std::fill(std::begin(appState.logTime), std::end(appState.logTime), 0.0f);
+    EmptyLogStore();
+    RestartAutologJournal();
 #if !EDITION_ROVINA2
     ClearMap(window);  // rovina2 leaves the marks drawn on the map
 #endif

@@ -92,7 +92,9 @@ char* AppendField(char* out, const FieldText& field) {
     return out;
 }
 
-void EmptyStore() {
+}  // namespace
+
+void EmptyLogStore() {
     appState.logCount = 0;
     std::fill(std::begin(appState.logLatitude), std::end(appState.logLatitude), 0.0f);
     std::fill(std::begin(appState.logLongitude), std::end(appState.logLongitude), 0.0f);
@@ -110,8 +112,6 @@ void ShowPointsRead(HWND owner, int32_t count) {
     MessageBoxW(owner, text, u"points read", MB_OK);
 }
 
-}  // namespace
-
 int32_t AutologTextBudget(int32_t count) {
     return std::clamp(count, 0, kLogSlots) * kRecordBudget + kHeaderBudget;
 }
@@ -123,29 +123,32 @@ int32_t WriteAutologFile(char* text, int32_t capacity) {
     auto header = std::to_chars(out, out + kHeaderBudget, count + 1);
     out = header.ptr;
     *out++ = ':';
-    for (int32_t j = 0; j < count; ++j) {
-        FieldText time = TimeText(appState.logTime[j]);
-        FieldText longitude = PositionText(appState.logLongitude[j]);
-        FieldText latitude = PositionText(appState.logLatitude[j]);
-        // Three exact forms with their commas take at most 3 x 15 bytes: the budget holds.
-        if (time.length + longitude.length + latitude.length + 3 > kRecordBudget) {
-            time = ExactText(appState.logTime[j]);
-            longitude = ExactText(appState.logLongitude[j]);
-            latitude = ExactText(appState.logLatitude[j]);
-        }
-        out = AppendField(out, time);
-        out = AppendField(out, longitude);
-        out = AppendField(out, latitude);
-    }
+    for (int32_t j = 0; j < count; ++j) out += WriteAutologRecord(out, j);
     *out = 0;
     return static_cast<int32_t>(out - text);
+}
+
+int32_t WriteAutologRecord(char* out, int32_t slot) {
+    FieldText time = TimeText(appState.logTime[slot]);
+    FieldText longitude = PositionText(appState.logLongitude[slot]);
+    FieldText latitude = PositionText(appState.logLatitude[slot]);
+    // Three exact forms with their commas take at most 3 x 15 bytes: the budget holds.
+    if (time.length + longitude.length + latitude.length + 3 > kRecordBudget) {
+        time = ExactText(appState.logTime[slot]);
+        longitude = ExactText(appState.logLongitude[slot]);
+        latitude = ExactText(appState.logLatitude[slot]);
+    }
+    char* end = AppendField(out, time);
+    end = AppendField(end, longitude);
+    end = AppendField(end, latitude);
+    return static_cast<int32_t>(end - out);
 }
 
 BOOL ReadAutologFile(HWND owner, const char* text) {
     const char* cursor = text;
     while (*cursor == ':') ++cursor;
     if (*cursor == 0) {
-        EmptyStore();
+        EmptyLogStore();
         return FALSE;
     }
     const int32_t header = IntegerPrefix(cursor);
@@ -154,11 +157,10 @@ BOOL ReadAutologFile(HWND owner, const char* text) {
     while (*cursor != ':' && *cursor != 0) ++cursor;
     if (*cursor == ':') ++cursor;
 
-    EmptyStore();
+    EmptyLogStore();
     appState.logCount = header - 1;
     ShowPointsRead(owner, appState.logCount);
 
-    locale_t cLocale = NewCLocale();
     float* const columns[3] = {appState.logTime, appState.logLongitude, appState.logLatitude};
     BOOL complete = TRUE;
     for (int32_t i = 0; i < header - 1 && complete; ++i) {
@@ -168,9 +170,8 @@ BOOL ReadAutologFile(HWND owner, const char* text) {
                 complete = FALSE;
                 break;
             }
-            column[i] = NarrowToFloat(RealPrefix(field, cLocale));
+            column[i] = NarrowToFloat(RealPrefix(field));
         }
     }
-    if (cLocale != static_cast<locale_t>(0)) freelocale(cLocale);
     return complete;
 }

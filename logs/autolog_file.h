@@ -9,7 +9,13 @@
 
 #include <cstdint>
 
+#include "logs/autolog_sampling.h"
 #include "platform/platform.h"
+
+// The longest file the store can take: a header of at most 100 bytes, then 5000 records of
+// three fields of at most 15 characters, each with its comma. A longer file is refused from
+// its size before it is read.
+constexpr DWORD kMostAutologFileBytes = 100 + kLogSlots * 3 * (15 + 1);
 
 // Room for the text of a store of `count` samples, terminator included: 45 bytes a record (a
 // record from a real fix needs at most 30) and 100 for the header.
@@ -21,6 +27,10 @@ int32_t AutologTextBudget(int32_t count);
 // reads back as the same float ("-123456789e-46"); only values from a foreign file get there.
 int32_t WriteAutologFile(char* text, int32_t capacity);
 
+// The record of the store's slot `slot`, "time,longitude,latitude,", in at most 45 bytes, not
+// terminated; returns its length.
+int32_t WriteAutologRecord(char* out, int32_t slot);
+
 // Reads a file's text, ended by its first NUL, into the store. A header below 1 or above 5001
 // is refused before anything changes. Otherwise the store is emptied, logCount becomes the
 // header minus one, a box captioned "points read" over `owner` announces that count, and the
@@ -31,3 +41,9 @@ int32_t WriteAutologFile(char* text, int32_t capacity);
 // the first colon after any leading ones. Each is converted as atoi or atof would in the "C"
 // locale, however long it is; white space and line breaks belong to their field.
 BOOL ReadAutologFile(HWND owner, const char* text);
+
+// logCount 0 and every slot of the three arrays 0.
+void EmptyLogStore();
+
+// The box captioned "points read" over `owner` whose text is `count`, as a load announces it.
+void ShowPointsRead(HWND owner, int32_t count);

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/number_text.h"
+#include "logs/autolog_journal.h"
 
 static_assert(sizeof AppState::logLatitude == kLogSlots * sizeof(float) &&
               sizeof AppState::logLongitude == kLogSlots * sizeof(float) &&
@@ -12,6 +13,7 @@ void SampleFix(float latitude, float longitude) {
     // Not a ring: the old samples stay in their slots but are no longer counted.
     if (appState.logCount > appState.logLastIndex) {
         appState.logCount = 0;
+        RestartAutologJournal();
         return;
     }
     ++appState.autologTick;
@@ -23,4 +25,5 @@ void SampleFix(float latitude, float longitude) {
     appState.logTime[slot] = NarrowToFloat(RealPrefix(appState.fix.timeText));
     appState.logCount = slot + 1;
     appState.autologTick = 0;
+    JournalSample(slot);
 }

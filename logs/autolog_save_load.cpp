@@ -3,8 +3,11 @@
 #include <cstdlib>
 
 #include "app/app_state.h"
-#include "app/text_file.h"
 #include "logs/autolog_file.h"
+#include "logs/autolog_gpx.h"
+#include "logs/autolog_journal.h"
+#include "logs/gpx_format.h"
+#include "logs/gpx_reader.h"
 #include "platform/files/atomic_file.h"
 
 namespace {
@@ -21,9 +24,13 @@ BOOL SaveAutolog(HWND owner, LPCWSTR path) {
         MessageBoxW(owner, u"no data to save!", u"autolog", MB_OK);
         return Fail(owner, u"can't write autolog file");
     }
-    const int32_t budget = AutologTextBudget(appState.logCount);
+    const bool gpx = IsGpxPath(path);
+    const int32_t budget =
+        gpx ? AutologGpxBudget(appState.logCount) : AutologTextBudget(appState.logCount);
     char* text = static_cast<char*>(std::calloc(static_cast<size_t>(budget), 1));
-    const int32_t length = text != nullptr ? WriteAutologFile(text, budget) : -1;
+    const int32_t length = text == nullptr ? -1
+                           : gpx           ? WriteAutologGpx(text, budget)
+                                           : WriteAutologFile(text, budget);
     const BOOL written =
         length >= 0 && ReplaceFileWhole(path, text, static_cast<DWORD>(length)) ? TRUE : FALSE;
     std::free(text);
@@ -31,9 +38,15 @@ BOOL SaveAutolog(HWND owner, LPCWSTR path) {
 }
 
 BOOL LoadAutolog(HWND owner, LPCWSTR path) {
-    char* text = ReadTextFile(path);
+    const bool gpx = IsGpxPath(path);
+    DWORD length = 0;
+    char* text = reinterpret_cast<char*>(
+        ReadFileWhole(path, gpx ? kLargestGpxFile : kMostAutologFileBytes, &length));
     if (text == nullptr) return Fail(owner, u"can't read autolog file");
-    const BOOL read = ReadAutologFile(owner, text);
+    const BOOL read = gpx ? ReadAutologGpx(owner, text, static_cast<int32_t>(length))
+                          : ReadAutologFile(owner, text);
     std::free(text);
+    // A refused GPX file left the store as it was; any other reading replaced it.
+    if (read || !gpx) RestartAutologJournal();
     return read ? TRUE : Fail(owner, u"can't read autolog file");
 }

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/dialog_launcher.h"
 #include "logs/manual_log_file.h"
+#include "logs/manual_log_journal.h"
 #include "logs/manual_log_text.h"
 #include "resources/command_ids.h"
 
@@ -22,6 +23,7 @@ BOOL OpenNotebook(HWND dialog) {
     appState.manualLogCounter += 1;
     AppendManualLogEntry(appState.manualLogText, kManualLogCapacity, appState.manualLogCounter,
                          appState.fix.positionText);
+    JournalNotebook();
     ShowNotebook(dialog);
     return TRUE;
 }
@@ -45,13 +47,14 @@ BOOL ManualLogDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
                 case IDC_MANUAL_LOG_SAVE:
                     GetDlgItemTextW(dialog, IDC_MANUAL_LOG_TEXT, appState.manualLogText,
                                     kManualLogCapacity);
+                    JournalNotebook();
                     WriteManualLog(dialog);
 #if !EDITION_ROVINA2
                     UpdateWindow(dialog);
 #endif
                     return TRUE;
                 case IDC_MANUAL_LOG_READ:
-                    ReadManualLog(dialog);
+                    if (ReadManualLog(dialog)) JournalNotebook();
                     ShowNotebook(dialog);
 #if !EDITION_ROVINA2
                     UpdateWindow(dialog);
@@ -60,6 +63,7 @@ BOOL ManualLogDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
                 case IDC_MANUAL_LOG_CLEAR:
                     appState.manualLogCounter = 0;
                     appState.manualLogText[0] = 0;
+                    JournalNotebook();
                     ShowNotebook(dialog);
                     return TRUE;
                 default:

@@ -4,6 +4,9 @@
 #include <cstdlib>
 
 #include "app/app_state.h"
+#include "logs/gpx_format.h"
+#include "logs/gpx_reader.h"
+#include "logs/manual_log_gpx.h"
 #include "logs/manual_log_text.h"
 #include "platform/files/atomic_file.h"
 
@@ -45,11 +48,16 @@ BOOL WriteManualLog(HWND owner) {
 #endif
     }
     const int32_t length = ManualLogLength(appState.manualLogText, kManualLogCapacity);
-    BYTE* bytes = static_cast<BYTE*>(std::malloc(static_cast<size_t>(length) + 1));
+    const bool gpx = IsGpxPath(appState.logWritePath);
+    const int32_t budget = gpx ? ManualLogGpxBudget(length) : length + 1;
+    BYTE* bytes = static_cast<BYTE*>(std::malloc(static_cast<size_t>(budget)));
     BOOL written = FALSE;
     if (bytes != nullptr) {
-        EncodeManualLog(appState.manualLogText, length, bytes);
-        written = ReplaceFileWhole(appState.logWritePath, bytes, static_cast<DWORD>(length));
+        const int32_t count = gpx ? WriteManualLogGpx(appState.manualLogText, length,
+                                                      reinterpret_cast<char*>(bytes), budget)
+                                  : EncodeManualLog(appState.manualLogText, length, bytes);
+        written =
+            count >= 0 && ReplaceFileWhole(appState.logWritePath, bytes, static_cast<DWORD>(count));
     }
     std::free(bytes);
     return written ? TRUE : Fail(owner, u"can't write log file");
@@ -59,21 +67,23 @@ BOOL ReadManualLog(HWND owner) {
     if (!ChooseLogFile(owner, appState.logReadPath, OFN_EXPLORER | OFN_FILEMUSTEXIST)) {
         return Fail(owner, u"can't open log file");
     }
-    HANDLE file = CreateFileW(appState.logReadPath, GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return Fail(owner, u"can't read log file");
+    if (IsGpxPath(appState.logReadPath)) {
+        DWORD length = 0;
+        BYTE* text = ReadFileWhole(appState.logReadPath, kLargestGpxFile, &length);
+        const BOOL read =
+            text != nullptr &&
+            AppendManualLogGpx(appState.manualLogText, kManualLogCapacity,
+                               reinterpret_cast<const char*>(text), static_cast<int32_t>(length));
+        std::free(text);
+        return read ? TRUE : Fail(owner, u"can't read log file");
+    }
     // A file larger than the room left is refused before anything is read or allocated.
     const int32_t room = std::max(
         kManualLogCapacity - 1 - ManualLogLength(appState.manualLogText, kManualLogCapacity), 0);
-    DWORD sizeHigh = 0;
-    const DWORD size = GetFileSize(file, &sizeHigh);
-    BYTE* bytes = size != INVALID_FILE_SIZE && sizeHigh == 0 && size <= static_cast<DWORD>(room)
-                      ? static_cast<BYTE*>(std::calloc(static_cast<size_t>(size) + 1, 1))
-                      : nullptr;
     DWORD got = 0;
-    const BOOL read = bytes != nullptr && ReadFile(file, bytes, size, &got, nullptr) &&
+    BYTE* bytes = ReadFileWhole(appState.logReadPath, static_cast<DWORD>(room), &got);
+    const BOOL read = bytes != nullptr &&
                       AppendManualLogBytes(appState.manualLogText, kManualLogCapacity, bytes, got);
-    CloseHandle(file);
     std::free(bytes);
     return read ? TRUE : Fail(owner, u"can't read log file");
 }

@@ -1,6 +1,7 @@
 // Saving the manual log's notebook to a file chosen in the file dialog, and appending a file to
 // it. Each shows what went wrong in a box captioned "Error" over `owner` and returns FALSE;
-// success is silent.
+// success is silent. A name ending in ".gpx", in any case, is written and read as GPX
+// waypoints (manual_log_gpx.h), any other as a manual log file.
 #pragma once
 
 #include "platform/platform.h"

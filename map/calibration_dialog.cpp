@@ -1,11 +1,39 @@
 #include "map/calibration_dialog.h"
 
+#include <cstring>
+#include <string>
+
 #include "app/app_state.h"
+#include "app/number_text.h"
 #include "map/calibration_file.h"
+#include "map/world_calibration.h"
+
+namespace {
+
+// Widened byte by byte, as every text the program shows.
+std::u16string TooFarText(double offPixels) {
+    char figure[32];
+    if (FormatFixed(figure, sizeof figure, offPixels, 1) < 0) std::strcpy(figure, "many");
+    char most[32];
+    FormatFixed(most, sizeof most, kMostPixelsOff, 0);
+    const std::string text = std::string(
+                                 "map too large for two calibration points: its corners "
+                                 "would be off by ") +
+                             figure + " pixels (at most " + most + ")";
+    return std::u16string(text.begin(), text.end());
+}
+
+}  // namespace
 
 BOOL LoadCalibrationOrReport(LPCWSTR path) {
-    if (LoadCalibration(path)) return TRUE;
-    MessageBoxW(appState.mainWindow, u"can't read ndx file", u"Error", MB_OK);
+    double offPixels = 0;
+    const int32_t status = ReadCalibrationFile(path, &offPixels);
+    if (status == kCalibrationLoaded) return TRUE;
+    if (status == kCalibrationTooFar) {
+        MessageBoxW(appState.mainWindow, TooFarText(offPixels).c_str(), u"Error", MB_OK);
+    } else {
+        MessageBoxW(appState.mainWindow, u"can't read ndx file", u"Error", MB_OK);
+    }
     return FALSE;
 }
 

@@ -3,8 +3,9 @@
 
 #include "platform/platform.h"
 
-// Loads the .ndx file at `path` (LoadCalibration) and shows "can't read ndx file" when that
-// fails. What a confirmed .ndx open dialog does with the chosen path.
+// Loads the calibration file at `path` (ReadCalibrationFile) and shows "can't read ndx file"
+// when that fails, or for a georeferenced map too large for the linear projection how many
+// pixels off it would be. What a confirmed .ndx open dialog does with the chosen path.
 BOOL LoadCalibrationOrReport(LPCWSTR path);
 
 // The .ndx open dialog over the main window, offering calibrationPath, which then keeps the

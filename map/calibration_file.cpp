@@ -4,6 +4,8 @@
 
 #include "app/number_text.h"
 #include "app/text_file.h"
+#include "map/georeference_file.h"
+#include "map/world_calibration.h"
 
 int32_t ParseCalibrationText(const char* text, MapCalibration& calibration) {
     struct Slot {
@@ -30,10 +32,35 @@ int32_t ParseCalibrationText(const char* text, MapCalibration& calibration) {
     return stored;
 }
 
-BOOL LoadCalibration(LPCWSTR path) {
-    char* text = ReadTextFile(path);
-    if (text == nullptr) return FALSE;
+namespace {
+
+int32_t GeoreferenceResult(int32_t status) {
+    if (status == kWorldCalibrated) return kCalibrationLoaded;
+    return status == kWorldTooFar ? kCalibrationTooFar : kCalibrationUnreadable;
+}
+
+}  // namespace
+
+int32_t ReadCalibrationFile(LPCWSTR path, double* offPixels) {
+    *offPixels = 0;
+    // A GeoTIFF is not read whole as text: its tags are all that is needed.
+    if (IsTiffFile(path)) {
+        const int32_t status = LoadGeoreference(path, nullptr, offPixels);
+        if (status != kNoGeoreference) return GeoreferenceResult(status);
+    }
+    char* text = ReadTextFile(path, kMostCalibrationBytes);
+    if (text == nullptr) return kCalibrationUnreadable;
+    int32_t status = LoadGeoreference(path, text, offPixels);
+    if (status != kNoGeoreference) {
+        std::free(text);
+        return GeoreferenceResult(status);
+    }
     int32_t stored = ParseCalibrationText(text, appState.calibration);
     std::free(text);
-    return stored == kCalibrationFieldCount ? TRUE : FALSE;
+    return stored == kCalibrationFieldCount ? kCalibrationLoaded : kCalibrationUnreadable;
+}
+
+BOOL LoadCalibration(LPCWSTR path) {
+    double offPixels = 0;
+    return ReadCalibrationFile(path, &offPixels) == kCalibrationLoaded ? TRUE : FALSE;
 }

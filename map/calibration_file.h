@@ -1,4 +1,4 @@
-// The .ndx calibration file: one line of eight comma-separated fields,
+// The calibration file: a .ndx file of one line of eight comma-separated fields,
 //   151,794,80.220582,12.980398,1190,113,80.264992,13.008697
 //   x1  y1  lon1      lat1      x2   y2  lon2      lat2
 #pragma once
@@ -9,6 +9,11 @@
 #include "platform/platform.h"
 
 constexpr int32_t kCalibrationFieldCount = 8;
+// A .ndx file's eight fields of at most 19 characters with their commas take 160 bytes, a
+// world file's six numbers less; the rest leaves room for runs of commas, line breaks and a
+// remark after the last field. A larger text file is no calibration and is refused from its
+// size.
+constexpr DWORD kMostCalibrationBytes = 4096;
 
 // Reads the fields of `text` (ended by its first NUL) into `calibration`, each stored as soon
 // as it is converted, and returns how many were stored. Commas separate fields; a run of
@@ -18,7 +23,18 @@ constexpr int32_t kCalibrationFieldCount = 8;
 // after the eighth field is not looked at.
 int32_t ParseCalibrationText(const char* text, MapCalibration& calibration);
 
-// Reads the whole file at `path` into appState.calibration. Fails when the file cannot be
-// read or holds fewer than eight fields; the fields before the first missing one are then
-// already replaced. Shows nothing.
+// What reading a calibration file gave.
+constexpr int32_t kCalibrationLoaded = 0;
+constexpr int32_t kCalibrationUnreadable = 1;
+// A georeferenced map too large for the linear projection: its error is given in pixels.
+constexpr int32_t kCalibrationTooFar = 2;
+
+// Reads the file at `path` into appState.calibration: a .ndx file, or a world file or a
+// GeoTIFF (map/georeference_file.h), told apart by content. A .ndx file that cannot be read
+// or holds fewer than eight fields leaves the fields before the first missing one replaced;
+// a georeference that is refused, or a text file larger than kMostCalibrationBytes, leaves
+// the calibration as it was. `offPixels` is set for kCalibrationTooFar. Shows nothing.
+int32_t ReadCalibrationFile(LPCWSTR path, double* offPixels);
+
+// ReadCalibrationFile, TRUE when loaded.
 BOOL LoadCalibration(LPCWSTR path);

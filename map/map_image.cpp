@@ -55,6 +55,14 @@ BOOL OpenMapImage(HWND window) {
     request.lpstrTitle = u"Open File";
     request.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST;
     if (!GetOpenFileNameW(&request)) return Fail(window, u"can't open file");
+    if (!LoadMapImageFile(window)) return FALSE;
+
+    // The image stays loaded whatever the calibration dialog does.
+    OpenCalibrationDialog();
+    return TRUE;
+}
+
+BOOL LoadMapImageFile(HWND window) {
     if (!FileExists(appState.mapImagePath)) return Fail(window, u"can't read file");
 
     // Decoded before anything is released: a file that is no image leaves the current map,
@@ -64,8 +72,5 @@ BOOL OpenMapImage(HWND window) {
     appState.generatedMap = 0;
     ReleaseBackupImage();
     InstallMapSurface(image);  // sets mapLoaded
-
-    // The image stays loaded whatever the calibration dialog does.
-    OpenCalibrationDialog();
     return TRUE;
 }

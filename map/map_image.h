@@ -17,3 +17,8 @@ BOOL FileExists(LPCWSTR path);
 // loaded, whatever became of the calibration; 0 after a cancel (shows "can't open file") or
 // for a file that cannot be opened or decoded ("can't read file"), the current map kept.
 BOOL OpenMapImage(HWND window);
+
+// The image at mapImagePath made the map, as "Load" does after its dialog and before the
+// calibration: 0 for a file that cannot be opened or decoded ("can't read file", owned by
+// `window`), the current map kept.
+BOOL LoadMapImageFile(HWND window);

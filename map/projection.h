@@ -3,19 +3,30 @@
 
 #include <cstdint>
 
+#include "platform/win_types.h"
+
 struct ImagePixel {
     int32_t x;
     int32_t y;
 };
 
+// Every pixel the projection gives lies within 2^30 of the origin on both axes: a result
+// farther out is clamped to it, which leaves the headroom for a caller to offset a pixel by a
+// mark's or a label's size (and lines to take differences) without overflow.
+constexpr int32_t kPixelLimit = 0x40000000;
 // Given for a position that has no pixel (a calibration whose two points share a latitude or
-// a longitude, or a result beyond 32 bits): left of and above every image, with room for
-// callers to offset it by a mark's size without overflow.
-constexpr int32_t kOffImagePixel = -0x40000000;
+// a longitude, or a coordinate that is not a number): left of and above every image.
+constexpr int32_t kOffImagePixel = -kPixelLimit;
 
 // Linear in each axis between the two reference points of appState.calibration, latitude to
-// rows and longitude to columns, truncated toward zero. Callers holding floats widen them.
+// rows and longitude to columns, truncated toward zero and clamped to kPixelLimit. Callers
+// holding floats widen them.
 ImagePixel ProjectToPixel(double latitude, double longitude);
+
+// The same pixel, TRUE only when it lies within kPixelLimit on both axes as computed: FALSE for
+// a position without a pixel, an infinite coordinate, or one that the clamp would move. A
+// vertex for which this fails is not joined to its neighbours.
+BOOL ProjectToPixelWithin(double latitude, double longitude, ImagePixel* pixel);
 
 // The calibration's terms, taken once for many positions (a shapefile's vertices). Each pair
 // holds the latitude (row) term, then the longitude (column) term.
@@ -30,18 +41,21 @@ struct PixelProjection {
 
 PixelProjection CalibrationProjection();
 
-// ProjectToPixel through `p`: for each axis the same IEEE double steps in the same order (a
-// subtraction, a division, a multiplication, an addition), both axes side by side, so that
-// the pixel is exactly ProjectToPixel's.
-inline ImagePixel ProjectWith(const PixelProjection& p, double latitude, double longitude) {
-    if (p.usable == 0) return {kOffImagePixel, kOffImagePixel};
+// ProjectToPixelWithin through `p`: for each axis the same IEEE double steps in the same
+// order (a subtraction, a division, a multiplication, an addition), both axes side by side,
+// so that the pixel and the answer are exactly ProjectToPixelWithin's.
+inline BOOL ProjectWithin(const PixelProjection& p, double latitude, double longitude,
+                          ImagePixel* pixel) {
+    if (p.usable == 0) return FALSE;
     const ProjectionPair position = {latitude, longitude};
     const ProjectionPair share = (position - p.position1) / p.span;
     const ProjectionPair scaled = share * p.pixels;
     const ProjectionPair value = scaled + p.pixel1;
-    // Only a value whose truncation fits 32 bits may be converted; NaN fails both tests. Both
-    // axes are tested at once, with one branch for the pair.
-    const auto fits = (value > -2147483649.0) & (value < 2147483648.0);
-    if ((fits[0] & fits[1]) == 0) return {kOffImagePixel, kOffImagePixel};
-    return {static_cast<int32_t>(value[1]), static_cast<int32_t>(value[0])};
+    // Short of the next integer past the limit on either side truncates within it; NaN fails
+    // both tests. Both axes are tested at once, with one branch for the pair.
+    constexpr double kLimit = kPixelLimit;
+    const auto within = (value < kLimit + 1.0) & (value > -kLimit - 1.0);
+    if ((within[0] & within[1]) == 0) return FALSE;
+    *pixel = {static_cast<int32_t>(value[1]), static_cast<int32_t>(value[0])};
+    return TRUE;
 }

@@ -1,8 +1,24 @@
-// The one narrow interface between the platform and a front end (the Qt window or the script
-// runner). The platform calls FrontEnd; the front end calls the functions below it.
+// The one narrow interface between the platform and a front end (the Qt window, the script
+// runner, play mode): what a front end may call, and what the platform calls of it.
+//
+// The program runs on one thread inside its own message loop (platform/windows/). A front end
+// installs itself with SetFrontEnd, sets the screen size, and starts the program's entry
+// (app/program_entry.h). From then on the platform calls FrontEnd: Idle whenever the
+// queue is empty (where the front end waits for the person and delivers input), the Open...
+// calls when a modal window opens, ScreenUpdated after a paint, ShellChanged when a bar
+// changes. The front end acts only through the functions declared below this class, plus:
+//   - PostMessageW (platform/windows/windowing.h) to deliver input, GetWindowRect to place a
+//     dialog;
+//   - the resources it shows (FindMenu, LoadStringW: platform/resources/resources.h), dialog
+//     templates (platform/dialogs/dialog_template.h) and the dialog-unit scale (dialogs.h);
+//   - SetSerialSourceFactory (platform/serial/serial_source.h) to supply ports of its own, and
+//     the line clock's arithmetic (platform/serial/mul_div.h) to pace them;
+//   - the text conversions of platform/text/text_encoding.h.
+// Everything else in platform/ is the program's or internal to a service.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,6 +110,11 @@ class FrontEnd {
     // A top-level window is to come to the front (SetForegroundWindow, here or in another
     // process), with the modal windows it owns.
     virtual void RaiseWindow(HWND window) { (void)window; }
+    // A read or purge of a serial port: the front end runs `read`, which returns within the
+    // source's bound (about a second). The default runs it at once. A window front end may run it
+    // on a thread of its own and keep its window alive meanwhile (repaints, menus), holding the
+    // person's input back until `read` has returned, so that the program gets it in order.
+    virtual void WhileReading(const std::function<void()>& read) { read(); }
     // A read of a serial port or of an invalid handle in the place of one: the poll's trace.
     virtual void SerialRead(std::string_view port, bool ok, DWORD bytes) {
         (void)port, (void)ok, (void)bytes;
@@ -127,6 +148,9 @@ HWND MainWindow();
 
 // Screen size reported by GetSystemMetrics; set before the program starts.
 void SetScreenSize(int width, int height);
+// The file named on the program's command line, reported by GetCommandLineW; set before the
+// program starts.
+void SetCommandLine(std::u16string_view text);
 
 // The screen as the program painted it: 0xAARRGGBB pixels, row by row.
 struct ScreenImage {

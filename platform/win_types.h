@@ -20,13 +20,13 @@ using LRESULT = intptr_t;
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 
-struct WindowRecord;
+struct WindowHandle;  // never defined: a window handle is a number the platform gives
 struct ResourceModule;
 struct AcceleratorTable;
 struct DrawingContext;
 struct GdiObject;
 
-using HWND = WindowRecord*;
+using HWND = WindowHandle*;
 using HINSTANCE = const ResourceModule*;
 using HACCEL = const AcceleratorTable*;
 using HDC = DrawingContext*;

@@ -75,18 +75,16 @@ BOOL CopyField(ByteView record, const AttributeField& field, int32_t limit, char
     return TRUE;
 }
 
-}  // namespace
-
-BOOL LocateAttributeFields(FileWindow* file, int32_t recordCount, AttributeLayout* layout) {
+// The layout of a file taken to hold `recordCount` records: FALSE when they pass its end or a
+// descriptor or field does.
+BOOL LocateFields(FileWindow* file, int32_t recordCount, AttributeLayout* layout) {
     ByteView dbf{};
-    uint32_t records = 0;
     uint16_t headerLength = 0;
     uint16_t recordLength = 0;
-    if (!HeaderBytes(file, &dbf) || !ReadLittleUint32At(dbf, 4, &records) ||
-        !ReadLittleUint16At(dbf, 8, &headerLength) || !ReadLittleUint16At(dbf, 10, &recordLength)) {
+    if (!HeaderBytes(file, &dbf) || !ReadLittleUint16At(dbf, 8, &headerLength) ||
+        !ReadLittleUint16At(dbf, 10, &recordLength)) {
         return FALSE;
     }
-    if (recordCount < 0 || records != static_cast<uint32_t>(recordCount)) return FALSE;
     // At most 2^31 records of at most 65535 bytes: the product stays inside 64 bits.
     if (headerLength > file->size ||
         static_cast<int64_t>(recordLength) * recordCount > file->size - headerLength) {
@@ -112,11 +110,38 @@ BOOL LocateAttributeFields(FileWindow* file, int32_t recordCount, AttributeLayou
     return TRUE;
 }
 
+}  // namespace
+
+BOOL LocateAttributeFields(FileWindow* file, int32_t recordCount, AttributeLayout* layout) {
+    ByteView dbf{};
+    uint32_t records = 0;
+    if (!HeaderBytes(file, &dbf) || !ReadLittleUint32At(dbf, 4, &records)) return FALSE;
+    if (recordCount < 0 || records != static_cast<uint32_t>(recordCount)) return FALSE;
+    return LocateFields(file, recordCount, layout);
+}
+
+BOOL LocateHeldAttributeFields(FileWindow* file, AttributeLayout* layout) {
+    ByteView dbf{};
+    int32_t records = 0;
+    uint16_t headerLength = 0;
+    uint16_t recordLength = 0;
+    if (!ReadAttributeRecordCount(file, &records) || !HeaderBytes(file, &dbf) ||
+        !ReadLittleUint16At(dbf, 8, &headerLength) || !ReadLittleUint16At(dbf, 10, &recordLength)) {
+        return FALSE;
+    }
+    if (recordLength > 0 && headerLength <= file->size) {
+        const int64_t held = (file->size - headerLength) / recordLength;
+        if (held < records) records = static_cast<int32_t>(held);
+    }
+    return LocateFields(file, records, layout);
+}
+
 BOOL ReadAttributeRecordCount(FileWindow* file, int32_t* count) {
     ByteView dbf{};
     uint32_t records = 0;
-    if (!HeaderBytes(file, &dbf) || !ReadLittleUint32At(dbf, 4, &records) || records > INT32_MAX)
+    if (!HeaderBytes(file, &dbf) || !ReadLittleUint32At(dbf, 4, &records) || records > INT32_MAX) {
         return FALSE;
+    }
     *count = static_cast<int32_t>(records);
     return TRUE;
 }

@@ -49,6 +49,11 @@ inline constexpr LPCWSTR kDbfMismatchText = u"ERROR! DBF record size does not ma
 // deletion flag and the fields described. A header length below 65 describes no fields.
 BOOL LocateAttributeFields(FileWindow* dbf, int32_t recordCount, AttributeLayout* layout);
 
+// The same for a file whose record count need not match the index: the records its header
+// counts, as far as the file holds them whole. Refuses what LocateAttributeFields refuses but
+// the count.
+BOOL LocateHeldAttributeFields(FileWindow* dbf, AttributeLayout* layout);
+
 // The number of records the file's header gives; FALSE when the header is not there or the
 // number does not fit 32 bits.
 BOOL ReadAttributeRecordCount(FileWindow* dbf, int32_t* count);

@@ -5,53 +5,88 @@
 
 namespace {
 
-// The pixels of a part go to Polyline this many at a time: a Polyline of n points draws the
-// same segments, in the same order, as n - 1 two-point ones, and one call per run of vertices
-// spares the surface and pen look-ups of each segment.
+// The pixels of a run of joined vertices go to Polyline this many at a time: a Polyline of n
+// points draws the same segments, in the same order, as n - 1 two-point ones, and one call per
+// run of vertices spares the surface and pen look-ups of each segment.
 constexpr int32_t kRunPoints = 256;
 
-POINT VertexPoint(const PixelProjection& projection, const ShapeRecord& record, int32_t k) {
+// The layer's coordinate system while a record is drawn (null for degrees), and the
+// calibration's terms.
+struct Layer {
+    HGEOSYSTEM system;
+    PixelProjection projection;
+};
+
+// The pixel of vertex k (0 to pointCount - 1, which the walk checked the record holds);
+// FALSE for a break: a vertex without a pixel within the limits, or one its system cannot
+// turn into degrees, which no segment may reach.
+BOOL VertexPoint(const ShapeRecord& record, const Layer& layer, int32_t k, POINT* point) {
     const ShapeVertex vertex = ShapeVertexAt(record, k);
-    const ImagePixel pixel = ProjectWith(projection, vertex.y, vertex.x);
-    return {pixel.x, pixel.y};
+    double longitude = vertex.x;
+    double latitude = vertex.y;
+    if (layer.system != nullptr &&
+        !CoordinatesToDegrees(layer.system, vertex.x, vertex.y, &longitude, &latitude)) {
+        return FALSE;
+    }
+    ImagePixel pixel{};
+    if (!ProjectWithin(layer.projection, latitude, longitude, &pixel)) return FALSE;
+    *point = {pixel.x, pixel.y};
+    return TRUE;
 }
 
 // Every point of the record as a rectangle; the last one drawn is the label position.
-BOOL DrawPoints(const ShapeRecord& record, HDC surface, POINT* last) {
-    const PixelProjection projection = CalibrationProjection();
+BOOL DrawPoints(const ShapeRecord& record, const Layer& layer, HDC surface, POINT* last) {
+    BOOL drew = FALSE;
     for (int32_t k = 0; k < record.pointCount; ++k) {
-        const POINT p = VertexPoint(projection, record, k);
+        POINT p{};
+        if (!VertexPoint(record, layer, k, &p)) continue;
         Rectangle(surface, p.x - 3, p.y - 3, p.x + 3, p.y + 3);
         *last = p;
+        drew = TRUE;
     }
-    return record.pointCount > 0 ? TRUE : FALSE;
+    return drew;
 }
 
-// Each part is walked and drawn straight from the record; its first segment runs from its
-// first vertex to itself, which a wide pen shows as a dot.
-BOOL DrawParts(const ShapeRecord& record, HDC surface, BOOL closeRings, POINT* last) {
-    const PixelProjection projection = CalibrationProjection();
+// Each part is walked and drawn straight from the record, as runs of joined vertices. A run's
+// first segment runs from its first vertex to itself, which a wide pen shows as a dot; a
+// break ends the run, and the next vertex starts a new one the same way. A ring is closed from
+// the first vertex drawn to the last.
+BOOL DrawParts(const ShapeRecord& record, const Layer& layer, HDC surface, BOOL closeRings,
+               POINT* last) {
     BOOL drew = FALSE;
     POINT run[kRunPoints];
     for (int32_t part = 0; part < record.partCount; ++part) {
         int32_t first = 0;
         int32_t end = 0;
-        if (!ShapePartRange(record, part, &first, &end) || first >= end) continue;
-        const POINT start = VertexPoint(projection, record, first);
-        run[0] = start;
-        for (int32_t k = first; k < end;) {
-            const int32_t take = end - k < kRunPoints - 1 ? end - k : kRunPoints - 1;
-            for (int32_t j = 0; j < take; ++j) run[1 + j] = VertexPoint(projection, record, k + j);
-            Polyline(surface, run, take + 1);
-            run[0] = run[take];  // the next run goes on from the last pixel
-            k += take;
+        if (!ShapePartRange(record, part, &first, &end)) continue;
+        BOOL started = FALSE;
+        POINT start{};
+        int32_t count = 0;  // points in `run`, 0 after a break
+        for (int32_t k = first; k < end; ++k) {
+            POINT p{};
+            if (!VertexPoint(record, layer, k, &p)) {
+                if (count > 1) Polyline(surface, run, count);
+                if (count > 0) *last = run[count - 1];
+                count = 0;
+                continue;
+            }
+            if (!started) start = p;
+            started = TRUE;
+            if (count == 0) run[count++] = p;
+            run[count++] = p;
+            if (count == kRunPoints) {
+                Polyline(surface, run, count);
+                run[0] = run[count - 1];  // the run goes on from its last pixel
+                count = 1;
+            }
         }
-        const POINT previous = run[0];
+        if (count > 1) Polyline(surface, run, count);
+        if (count > 0) *last = run[count - 1];
+        if (!started) continue;
         if (closeRings) {
-            const POINT ring[2] = {start, previous};
+            const POINT ring[2] = {start, *last};
             Polyline(surface, ring, 2);
         }
-        *last = previous;
         drew = TRUE;
     }
     return drew;
@@ -59,20 +94,22 @@ BOOL DrawParts(const ShapeRecord& record, HDC surface, BOOL closeRings, POINT* l
 
 }  // namespace
 
-void DrawShapeRecord(const ShapeRecord& record, LPCWSTR labelText, int32_t labelFieldPresent) {
+void DrawShapeRecord(const ShapeRecord& record, LPCWSTR labelText, int32_t labelFieldPresent,
+                     HGEOSYSTEM system) {
     HDC surface = appState.mapSurfaceDc;
+    const Layer layer{system, CalibrationProjection()};
     POINT last{};
     BOOL drew = FALSE;
     switch (record.shapeType) {
         case kShapePoint:
         case kShapeMultiPoint:
-            drew = DrawPoints(record, surface, &last);
+            drew = DrawPoints(record, layer, surface, &last);
             break;
         case kShapePolyLine:
-            drew = DrawParts(record, surface, FALSE, &last);
+            drew = DrawParts(record, layer, surface, FALSE, &last);
             break;
         case kShapePolygon:
-            drew = DrawParts(record, surface, TRUE, &last);
+            drew = DrawParts(record, layer, surface, TRUE, &last);
             break;
         default:
             return;

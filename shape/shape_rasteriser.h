@@ -9,8 +9,10 @@
 
 // Points and multipoints as 6-pixel rectangles around their pixels; polylines and polygons
 // segment by segment, each part on its own, polygon rings closed from their first vertex to
-// their last; other types draw nothing. Vertices are projected as ProjectToPixel does, X as
-// longitude.
+// their last; other types draw nothing. Vertices go through ProjectToPixel, X as longitude;
+// a layer in a projected `system` has each vertex turned into degrees first (null: the
+// vertices are degrees), and one PROJ cannot place is drawn off the image.
 // When `labelFieldPresent` and labelsOn are set and the record drew something, `labelText`
 // is drawn in the 80 x 15 rectangle 4 pixels below and right of the last vertex drawn.
-void DrawShapeRecord(const ShapeRecord& record, LPCWSTR labelText, int32_t labelFieldPresent);
+void DrawShapeRecord(const ShapeRecord& record, LPCWSTR labelText, int32_t labelFieldPresent,
+                     HGEOSYSTEM system);

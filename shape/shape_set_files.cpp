@@ -1,8 +1,21 @@
 #include "shape/shape_set_files.h"
 
+#include <cstdlib>
+
+#include "app/file_names.h"
+#include "app/text_file.h"
+
 namespace {
 
-constexpr int32_t kPathCapacity = 260;
+// The walk's positions are 32-bit byte offsets: no file of a set is read beyond them.
+constexpr int64_t kMostShapeFileBytes = 0x7FFFFFFF;
+
+BOOL OpenSetFile(LPCWSTR path, FileWindow* window) {
+    if (!OpenFileWindow(path, window)) return FALSE;
+    if (window->size <= kMostShapeFileBytes) return TRUE;
+    CloseFileWindow(window);
+    return FALSE;
+}
 
 // `path` with its last three characters replaced by `extension`; FALSE when it has fewer.
 BOOL SiblingPath(LPCWSTR path, const char* extension, WCHAR (&sibling)[kPathCapacity]) {
@@ -25,11 +38,13 @@ BOOL OpenShapeSetFiles(LPCWSTR path, ShapeSetFiles* files) {
     WCHAR shxPath[kPathCapacity];
     WCHAR dbfPath[kPathCapacity];
     if (!SiblingPath(path, "shx", shxPath) || !SiblingPath(path, "dbf", dbfPath)) return FALSE;
-    if (!OpenFileWindow(path, &files->shp) || !OpenFileWindow(shxPath, &files->shx) ||
-        !OpenFileWindow(dbfPath, &files->dbf)) {
+    if (!OpenSetFile(path, &files->shp) || !OpenSetFile(shxPath, &files->shx) ||
+        !OpenSetFile(dbfPath, &files->dbf)) {
         CloseShapeSetFiles(files);
         return FALSE;
     }
+    WCHAR prjPath[kPathCapacity];
+    if (SiblingPath(path, "prj", prjPath)) files->prjText = ReadTextFile(prjPath, kMostPrjBytes);
     return TRUE;
 }
 
@@ -37,4 +52,6 @@ void CloseShapeSetFiles(ShapeSetFiles* files) {
     CloseFileWindow(&files->shp);
     CloseFileWindow(&files->shx);
     CloseFileWindow(&files->dbf);
+    std::free(files->prjText);
+    *files = ShapeSetFiles{};
 }

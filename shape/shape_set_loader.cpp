@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "shape/dbf_reader.h"
 #include "shape/generated_surface.h"
+#include "shape/layer_system.h"
 #include "shape/record_attributes.h"
 #include "shape/shape_rasteriser.h"
 #include "shape/shape_reader.h"
@@ -13,11 +14,13 @@ namespace {
 
 [[maybe_unused]] constexpr LPCWSTR kWarningCaption = u"Shapefile Warning";
 
-// Ends a failed load: the message of `status`, none for kShapeReadOk, then the files closed.
-BOOL Refuse(HWND owner, int32_t status, ShapeSetFiles* files) {
+// Ends a failed load: the message of `status`, none for kShapeReadOk, then the files closed
+// and the layer's system freed.
+BOOL Refuse(HWND owner, int32_t status, ShapeSetFiles* files, HGEOSYSTEM system) {
     const ShapeFailureText failure = ShapeReadFailureText(status);
     if (failure.text != nullptr) MessageBoxW(owner, failure.text, failure.caption, MB_OK);
     CloseShapeSetFiles(files);
+    CloseCoordinateSystem(system);
     return FALSE;
 }
 
@@ -28,29 +31,36 @@ BOOL LoadShapeSet(HWND owner, LPCWSTR path) {
     if (!OpenShapeSetFiles(path, &files)) return FALSE;
     ShapeIndex index{};
     int32_t status = ReadShapeIndex(&files.shp, &files.shx, &index);
-    if (status != kShapeReadOk) return Refuse(owner, status, &files);
+    if (status != kShapeReadOk) return Refuse(owner, status, &files, nullptr);
+    HGEOSYSTEM system = OpenLayerSystem(owner, files.prjText);
 
     // A loaded map keeps its calibration; only a first layer sizes and calibrates a surface,
     // and a box without width or height gives neither.
     if (appState.mapLoaded == 0) {
-        if (!ShapeBoxUsable(index) || !CreateMapSurface(owner, index)) {
-            return Refuse(owner, kShapeReadOk, &files);
+        ShapeIndex box = index;
+        if ((system != nullptr && !LayerBoxInDegrees(system, &box)) || !ShapeBoxUsable(box) ||
+            !CreateMapSurface(owner, box)) {
+            return Refuse(owner, kShapeReadOk, &files, system);
         }
     }
 
     AttributeLayout layout{};
-    int32_t attributeRecords = index.recordCount;
 #if EDITION_ROVINA2
-    // The load goes on with the records the attribute file has; the others get no attributes.
+    // The load goes on with the records the attribute file has, which may be fewer than its
+    // header counts; the index's other records get no attributes.
+    int32_t attributeRecords = 0;
     if (ReadAttributeRecordCount(&files.dbf, &attributeRecords) &&
         attributeRecords != index.recordCount) {
         MessageBoxW(owner, u"Warning! DBF record size does not match! Files may be corrupt!",
                     kWarningCaption, MB_OK);
     }
+    const BOOL located = LocateHeldAttributeFields(&files.dbf, &layout);
+#else
+    const BOOL located = LocateAttributeFields(&files.dbf, index.recordCount, &layout);
 #endif
-    if (!LocateAttributeFields(&files.dbf, attributeRecords, &layout)) {
+    if (!located) {
         MessageBoxW(owner, kDbfMismatchText, u"Shape file", MB_OK);
-        return Refuse(owner, kShapeReadOk, &files);
+        return Refuse(owner, kShapeReadOk, &files, system);
     }
 
     MakeStylePen();
@@ -64,12 +74,13 @@ BOOL LoadShapeSet(HWND owner, LPCWSTR path) {
         }
         // A record the attribute file does not hold is drawn without attributes.
         ApplyRecordAttributes(layout, &files.dbf, record.index, &attributes);
-        DrawShapeRecord(record, attributes.labelText, layout.labelField.present);
+        DrawShapeRecord(record, attributes.labelText, layout.labelField.present, system);
     }
     // A walk that stopped part-way keeps its records on the surface but out of the backup.
-    if (status != kShapeWalkDone) return Refuse(owner, status, &files);
+    if (status != kShapeWalkDone) return Refuse(owner, status, &files, system);
 
     SaveBackupImage();
     CloseShapeSetFiles(&files);
+    CloseCoordinateSystem(system);
     return TRUE;
 }

@@ -4,13 +4,16 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "frontends/qt/on_screen.h"
 #include "frontends/qt/qt_frontend.h"
 #include "platform/windows/windowing.h"
 
 namespace qtfront {
 
 CommandBarWidget::CommandBarWidget(QtFrontEnd& owner, QWidget* parent)
-    : QMenuBar(parent), owner_(owner) {
+    : QMenuBar(parent),
+      owner_(owner),
+      keeper_(new MenuKeeper([&owner] { return owner.ScreenArea(); }, this)) {
     setObjectName("commandBar");
     // Inside the window, where the device has it, not in a desktop's global menu.
     setNativeMenuBar(false);
@@ -65,6 +68,7 @@ QAction* CommandBarWidget::AddItem(QWidget& to, const MenuItem& item) {
         // QMenuBar and QMenu open their pop-ups with popup(), without a nested event loop
         // that would stop the program's own loop while a menu is open.
         auto* popup = new QMenu(text, &to);
+        popup->installEventFilter(keeper_);
         for (const MenuItem& entry : item.popup) AddItem(*popup, entry);
         to.addAction(popup->menuAction());
         return popup->menuAction();
@@ -81,7 +85,7 @@ QAction* CommandBarWidget::AddItem(QWidget& to, const MenuItem& item) {
 void CommandBarWidget::Post(UINT message, WPARAM wParam) {
     HWND main = platform::MainWindow();
     if (main == nullptr) return;
-    PostMessageW(main, message, wParam, 0);
+    owner_.Deliver([main, message, wParam] { PostMessageW(main, message, wParam, 0); });
     owner_.NoteDelivered();
 }
 

@@ -14,6 +14,7 @@ class QToolButton;
 namespace qtfront {
 
 class QtFrontEnd;
+class MenuKeeper;
 
 class CommandBarWidget : public QMenuBar {
   public:
@@ -30,6 +31,7 @@ class CommandBarWidget : public QMenuBar {
     void Post(UINT message, WPARAM wParam);
 
     QtFrontEnd& owner_;
+    MenuKeeper* keeper_;  // keeps the pop-ups on the program's screen
     QToolButton* close_ = nullptr;
     const MenuResource* shown_ = nullptr;
     std::vector<QObject*> top_;  // the top level's pop-ups and items, children of the bar

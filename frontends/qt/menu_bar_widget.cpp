@@ -5,12 +5,16 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "frontends/qt/on_screen.h"
 #include "frontends/qt/qt_frontend.h"
 #include "platform/windows/windowing.h"
 
 namespace qtfront {
 
-MenuBarWidget::MenuBarWidget(QtFrontEnd& owner, QWidget* parent) : QWidget(parent), owner_(owner) {
+MenuBarWidget::MenuBarWidget(QtFrontEnd& owner, QWidget* parent)
+    : QWidget(parent),
+      owner_(owner),
+      keeper_(new MenuKeeper([&owner] { return owner.ScreenArea(); }, this)) {
     setObjectName("menuBar");
     setAutoFillBackground(true);
     auto* layout = new QHBoxLayout(this);
@@ -75,6 +79,7 @@ void MenuBarWidget::Build(const MenuBarResource& bar, HINSTANCE module) {
 }
 
 void MenuBarWidget::FillMenu(QMenu& menu, std::span<const MenuItem> items) {
+    menu.installEventFilter(keeper_);
     for (const MenuItem& item : items) {
         QString text = QString::fromUtf16(item.text != nullptr ? item.text : u"");
         if (!item.popup.empty()) {
@@ -91,7 +96,9 @@ void MenuBarWidget::FillMenu(QMenu& menu, std::span<const MenuItem> items) {
 void MenuBarWidget::SendCommand(UINT command) {
     HWND main = platform::MainWindow();
     if (main == nullptr) return;
-    PostMessageW(main, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 0), 0);
+    owner_.Deliver([main, command] {
+        PostMessageW(main, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 0), 0);
+    });
     owner_.NoteDelivered();
 }
 

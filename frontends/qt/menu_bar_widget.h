@@ -12,6 +12,7 @@ class QMenu;
 namespace qtfront {
 
 class QtFrontEnd;
+class MenuKeeper;
 
 class MenuBarWidget : public QWidget {
   public:
@@ -28,6 +29,7 @@ class MenuBarWidget : public QWidget {
     void SendCommand(UINT command);
 
     QtFrontEnd& owner_;
+    MenuKeeper* keeper_;  // keeps the pop-ups on the program's screen
     const MenuBarResource* shown_ = nullptr;
 };
 

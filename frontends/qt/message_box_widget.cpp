@@ -1,11 +1,65 @@
 // Message boxes: QMessageBox shown modeless to the platform, answered with CloseModal.
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
 
 #include "frontends/qt/modal_widgets.h"
+#include "frontends/qt/on_screen.h"
 #include "frontends/qt/qt_frontend.h"
 
 namespace qtfront {
+namespace {
+
+// QMessageBox sizes itself for the display whenever it lays itself out; the program's screen
+// may be smaller: there the text wraps to the screen's width, and the box stays on it.
+class ProgramMessageBox : public QMessageBox {
+  public:
+    ProgramMessageBox(QtFrontEnd& owner, QWidget* parent) : QMessageBox(parent), owner_(owner) {}
+
+  protected:
+    bool event(QEvent* event) override {
+        bool handled = QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest && isVisible()) Fit(false);
+        return handled;
+    }
+
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        Fit(true);
+    }
+
+  private:
+    void Fit(bool centre) {
+        QRect area = owner_.ScreenArea();
+        int room = area.marginsRemoved(FrameOf(*this)).width();
+        if (width() > room) {
+            if (auto* label = findChild<QLabel*>("qt_msgbox_label")) label->setWordWrap(true);
+            int fitted = room;
+            int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(fitted)
+                                                       : layout()->totalMinimumSize().height();
+            setFixedSize(fitted, std::min(height, area.height()));
+            // The new size asks for a layout again, which would undo it.
+            QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+        }
+        if (centre) {
+            CentreInside(*this, area);
+        } else {
+            KeepInside(*this, area);
+        }
+    }
+
+    QtFrontEnd& owner_;
+};
+
+}  // namespace
+
+QMessageBox* NewMessageBox(QtFrontEnd& owner, QWidget* parent) {
+    return new ProgramMessageBox(owner, parent);
+}
 
 std::vector<BoxButton> BoxButtonsOf(UINT type) {
     switch (type & 0xF) {
@@ -24,7 +78,7 @@ std::vector<BoxButton> BoxButtonsOf(UINT type) {
 
 QMessageBox* ShowMessageBox(QtFrontEnd& owner, QWidget* parent, std::u16string_view text,
                             std::u16string_view caption, UINT type) {
-    auto* box = new QMessageBox(parent);
+    QMessageBox* box = NewMessageBox(owner, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
     box->setWindowTitle(QString::fromUtf16(caption.data(), static_cast<qsizetype>(caption.size())));
@@ -50,7 +104,7 @@ QMessageBox* ShowMessageBox(QtFrontEnd& owner, QWidget* parent, std::u16string_v
                 result = button.result;
             }
         }
-        platform::CloseModal(result);
+        owner.Deliver([result] { platform::CloseModal(result); });
         owner.NoteDelivered();
     });
     box->show();

@@ -18,8 +18,8 @@ namespace qtfront {
 
 class QtFrontEnd;
 
-// Set on a message box or file dialog that the front end closes because the program's modal
-// loop has already ended: its closing then answers nothing.
+// Set on a modal window that the front end closes because the program's modal loop has
+// already ended: its closing then answers nothing.
 inline constexpr char kClosedByProgram[] = "closedByProgram";
 
 // The buttons of a message box type (MB_OK, MB_OKCANCEL, 3 for yes-no-cancel, MB_YESNO) and
@@ -30,11 +30,15 @@ struct BoxButton {
 };
 std::vector<BoxButton> BoxButtonsOf(UINT type);
 
+// A message box that keeps to the program's screen (QMessageBox fits itself to the display).
+QMessageBox* NewMessageBox(QtFrontEnd& owner, QWidget* parent);
 QMessageBox* ShowMessageBox(QtFrontEnd& owner, QWidget* parent, std::u16string_view text,
                             std::u16string_view caption, UINT type);
 
 // A filter entry as QFileDialog reads it: "label (patterns)".
 QString QtNameFilter(const platform::FileFilter& filter);
+// Fills a small screen's `area` with the dialog, else keeps it inside.
+void PlaceFileDialog(QFileDialog& dialog, const QRect& area);
 QFileDialog* ShowFileDialog(QtFrontEnd& owner, QWidget* parent,
                             const platform::FileDialogRequest& request);
 

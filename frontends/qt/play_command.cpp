@@ -1,14 +1,13 @@
 #include "frontends/qt/play_command.h"
 
+#include <QString>
 #include <charconv>
 #include <iostream>
 #include <string>
 #include <string_view>
 
 #include "frontends/qt/play_front_end.h"
-#include "frontends/scripting/script_file.h"
-#include "platform/frontend.h"
-#include "platform/program_entry.h"
+#include "frontends/scripting/program_under_script.h"
 
 namespace qtfront {
 namespace {
@@ -29,9 +28,9 @@ bool IsPlayCommand(int argc, char** argv) {
 }
 
 int RunPlayCommand(int argc, char** argv) {
-    std::string program = argv[0] != nullptr ? argv[0] : "vela5";
-    if (size_t slash = program.rfind('/'); slash != std::string::npos) program.erase(0, slash + 1);
+    std::string program = script::ProgramName(argv[0], "vela5");
     std::string path;
+    std::string startFile;
     int pace = kDefaultPaceMs;
     bool usable = true;
     for (int i = 2; i < argc && usable; ++i) {
@@ -40,33 +39,22 @@ int RunPlayCommand(int argc, char** argv) {
             usable = i + 1 < argc && ParsePace(argv[++i], pace);
         } else if (path.empty() && !argument.empty()) {
             path = argument;
+        } else if (startFile.empty() && !argument.empty()) {
+            startFile = argument;
         } else {
             usable = false;
         }
     }
     if (!usable || path.empty()) {
-        std::cerr << "usage: " << program << " --play SCRIPT [--pace MS]   (- reads the script "
-                  << "from stdin; MS from 0 to " << kMaxPaceMs << ", default " << kDefaultPaceMs
-                  << ")\n";
+        std::cerr << "usage: " << program << " --play SCRIPT [--pace MS] [FILE]   (- reads the "
+                  << "script from stdin; MS from 0 to " << kMaxPaceMs << ", default "
+                  << kDefaultPaceMs << "; FILE is opened at start as by " << program << " FILE)\n";
         return script::kScriptErrorExit;
     }
-    script::Script parsed;
-    std::string name;
-    if (!script::LoadScript(program, path, FormatAppStateField, parsed, name, std::cerr)) {
-        return script::kScriptErrorExit;
-    }
-
-    ResetAppState();
-    platform::SetScreenSize(parsed.screenWidth, parsed.screenHeight);
     script::RunnerOptions options;
-    options.programName = program;
-    options.scriptName = name;
-    options.formatField = FormatAppStateField;
     options.pace = std::chrono::milliseconds(pace);
-    PlayFrontEnd frontEnd(std::move(parsed), options);
-    frontEnd.Start();
-    int code = AppMain(&editionResources, SW_SHOW);
-    return frontEnd.Finish(code);
+    platform::SetCommandLine(QString::fromLocal8Bit(startFile.c_str()).toStdU16String());
+    return script::RunProgramUnderScript<PlayFrontEnd>(program, path, options);
 }
 
 }  // namespace qtfront

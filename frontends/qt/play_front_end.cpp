@@ -60,6 +60,9 @@ void PlayFrontEnd::Start() {
 }
 
 platform::IdleAction PlayFrontEnd::Idle(bool paintPending) {
+    // The window's own events are handled at every turn, also while the script gives its
+    // inputs back to back (pace 0): else they pile up unhandled for the whole run.
+    QCoreApplication::processEvents();
     // The windows of the modals the script answered go before anything else shows.
     CloseEndedModals();
     return runner_.Idle(paintPending);

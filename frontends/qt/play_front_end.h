@@ -33,6 +33,8 @@ class PlayFrontEnd : public QtFrontEnd, private script::Stage {
     void OpenDialog(HWND dialog, const DialogTemplate& dialogTemplate) override;
     void CloseDialog(HWND dialog, const DialogTemplate& dialogTemplate, int result) override;
     void SerialRead(std::string_view port, bool ok, DWORD bytes) override;
+    // On this thread: the script's ports keep the runner's clock, and input is the script's.
+    void WhileReading(const std::function<void()>& read) override { read(); }
 
   private:
     platform::IdleAction ScriptedPaint() override;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -9,11 +10,13 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <thread>
 
 #include "frontends/qt/command_bar_widget.h"
 #include "frontends/qt/edition_icon.h"
 #include "frontends/qt/menu_bar_widget.h"
 #include "frontends/qt/modal_widgets.h"
+#include "frontends/qt/on_screen.h"
 #include "frontends/qt/screen_widget.h"
 
 namespace qtfront {
@@ -61,6 +64,27 @@ void QtFrontEnd::Start() {
 QWidget* QtFrontEnd::Window() const {
     return window_.get();
 }
+QRect QtFrontEnd::ScreenArea() const {
+    // A full-screen window may be larger than the program's screen, which it shows at its
+    // top-left corner.
+    platform::ScreenImage screen = platform::Screen();
+    return QRect(window_->mapToGlobal(QPoint(0, 0)),
+                 QSize(std::min(screen.width, window_->width()),
+                       std::min(screen.height, window_->height())));
+}
+
+void QtFrontEnd::KeepModalsOnScreen() {
+    QRect area = ScreenArea();
+    for (const ShownModal& shown : modals_) {
+        if (shown.widget == nullptr || !shown.widget->isVisible()) continue;
+        if (auto* files = qobject_cast<QFileDialog*>(shown.widget.data())) {
+            PlaceFileDialog(*files, area);
+        } else {
+            KeepInside(*shown.widget, area);
+        }
+    }
+}
+
 QWidget* QtFrontEnd::MenuBar() const {
     return menuBar_;
 }
@@ -101,47 +125,61 @@ platform::IdleAction QtFrontEnd::Idle(bool paintPending) {
 }
 
 void QtFrontEnd::CloseEndedModals() {
+    CloseModalsBelow(platform::ModalDepth());
+    std::erase_if(dialogs_, [](const auto& entry) { return entry.second == nullptr; });
+    // The program's loop runs no Qt event loop, and processEvents leaves alone what was
+    // deleted later from outside any (a dialog the program closed, a box closed here): those
+    // go now, from the loop's turn, where no widget's handler is running.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void QtFrontEnd::CloseModalsBelow(int depth) {
     // Windows the person answered are closed already; the next box can open before they are
     // deleted, and must not be taken for one of them.
-    std::erase_if(modals_, [](const QPointer<QWidget>& widget) {
-        return widget == nullptr || !widget->isVisible();
+    std::erase_if(modals_, [](const ShownModal& shown) {
+        return shown.widget == nullptr || !shown.widget->isVisible();
     });
     // A modal loop can end without its window's answer (a quit inside it): its window goes.
-    int depth = platform::ModalDepth();
-    while (!modals_.empty() && static_cast<int>(modals_.size()) > depth) {
-        QPointer<QWidget> widget = modals_.back();
+    while (!modals_.empty() && modals_.back().depth > depth) {
+        QPointer<QWidget> widget = modals_.back().widget;
         modals_.pop_back();
         widget->setProperty(kClosedByProgram, true);
         widget->close();
     }
 }
 
+QWidget* QtFrontEnd::BeginModal() {
+    CloseModalsBelow(platform::ModalDepth() - 1);
+    return ModalParent();
+}
+
+void QtFrontEnd::AddModal(QWidget* shown) {
+    modals_.push_back({shown, platform::ModalDepth()});
+}
+
 QWidget* QtFrontEnd::ModalParent() const {
     for (auto it = modals_.rbegin(); it != modals_.rend(); ++it) {
-        if (*it != nullptr && (*it)->isVisible()) return *it;
+        if (it->widget != nullptr && it->widget->isVisible()) return it->widget;
     }
     return window_.get();
 }
 
 void QtFrontEnd::OpenMessageBox(HWND, std::u16string_view text, std::u16string_view caption,
                                 UINT type) {
-    CloseEndedModals();
-    QWidget* parent = ModalParent();
-    modals_.push_back(ShowMessageBox(*this, parent, text, caption, type));
+    QWidget* parent = BeginModal();
+    AddModal(ShowMessageBox(*this, parent, text, caption, type));
 }
 
 void QtFrontEnd::OpenFileDialog(const platform::FileDialogRequest& request) {
-    CloseEndedModals();
-    QWidget* parent = ModalParent();
-    modals_.push_back(ShowFileDialog(*this, parent, request));
+    QWidget* parent = BeginModal();
+    AddModal(ShowFileDialog(*this, parent, request));
 }
 
 void QtFrontEnd::OpenDialog(HWND dialog, const DialogTemplate& dialogTemplate) {
-    CloseEndedModals();
-    QWidget* parent = ModalParent();
+    QWidget* parent = BeginModal();
     QDialog* shown = ShowTemplateDialog(*this, parent, window_->mapToGlobal(QPoint(0, 0)), dialog,
                                         dialogTemplate);
-    modals_.push_back(shown);
+    AddModal(shown);
     dialogs_[dialog] = shown;
 }
 
@@ -156,8 +194,7 @@ void QtFrontEnd::CloseDialog(HWND dialog, const DialogTemplate&, int) {
     if (it == dialogs_.end()) return;
     QPointer<QDialog> shown = it->second;
     dialogs_.erase(it);
-    modals_.erase(std::remove(modals_.begin(), modals_.end(), QPointer<QWidget>(shown.data())),
-                  modals_.end());
+    std::erase_if(modals_, [&](const ShownModal& modal) { return modal.widget == shown.data(); });
     if (shown != nullptr) {
         shown->hide();
         shown->deleteLater();
@@ -176,6 +213,33 @@ void QtFrontEnd::ScreenUpdated() {
 
 void QtFrontEnd::SerialRead(std::string_view, bool, DWORD) {
     changed_ = true;  // the GPS is polled: its reads set the pace
+}
+
+void QtFrontEnd::WhileReading(const std::function<void()>& read) {
+    // The program waits for its block as on the device; the window does not: it repaints the
+    // last screen and opens menus, and what the person does waits in held_ for the program.
+    // The thread touches only the source and the caller's buffer, which nothing here reads.
+    QEventLoop loop;
+    reading_ = true;
+    std::thread reader([&] {
+        read();
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    loop.exec();
+    reader.join();
+    reading_ = false;
+    std::vector<std::function<void()>> held;
+    held.swap(held_);
+    for (const auto& act : held) act();
+}
+
+void QtFrontEnd::Deliver(std::function<void()> act) {
+    if (reading_) {
+        held_.push_back(std::move(act));
+    } else {
+        act();
+    }
 }
 
 void QtFrontEnd::ShellChanged() {

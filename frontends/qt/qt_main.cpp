@@ -1,10 +1,12 @@
 // vela5 and its siblings: the program in a Qt window covering the screen.
 #include <QApplication>
+#include <QString>
+#include <iostream>
 
+#include "app/program_entry.h"
 #include "frontends/qt/play_command.h"
 #include "frontends/qt/qt_frontend.h"
 #include "platform/frontend.h"
-#include "platform/program_entry.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -13,10 +15,31 @@ int main(int argc, char** argv) {
     // The installed menu entry has the executable's name; desktops take the window's icon from it.
     QGuiApplication::setDesktopFileName(QCoreApplication::applicationName());
     if (qtfront::IsPlayCommand(argc, argv)) return qtfront::RunPlayCommand(argc, argv);
+    bool recover = false;
+    const char* startFile = nullptr;
+    int files = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--recover") {
+            recover = true;
+        } else {
+            startFile = argv[i];
+            ++files;
+        }
+    }
+    if (files > 1) {
+        std::cerr << "usage: " << QCoreApplication::applicationName().toStdString()
+                  << " [--recover] [FILE]   (--recover: the logs' last journals back; FILE: a map"
+                     " image or a .shp shapefile set to open)\n";
+        return 2;
+    }
 
     QSize screen = qtfront::ChosenScreenSize();
     ResetAppState();
+    if (recover) RequestJournalRecovery();
     platform::SetScreenSize(screen.width(), screen.height());
+    if (startFile != nullptr) {
+        platform::SetCommandLine(QString::fromLocal8Bit(startFile).toStdU16String());
+    }
 #if !EDITION_ROVINA2
     // A second start by the same user then finds this window and raises it; rovina2 opens a
     // second window instead and has nothing to find.

@@ -93,6 +93,11 @@ void ScreenWidget::paintEvent(QPaintEvent*) {
 void ScreenWidget::resizeEvent(QResizeEvent*) {
     if (menuBar_ != nullptr) menuBar_->Place();
     if (commandBar_ != nullptr) commandBar_->Place();
+    owner_.KeepModalsOnScreen();
+}
+
+void ScreenWidget::moveEvent(QMoveEvent*) {
+    owner_.KeepModalsOnScreen();
 }
 
 void ScreenWidget::PostStylus(UINT message, QPoint at) {
@@ -101,7 +106,10 @@ void ScreenWidget::PostStylus(UINT message, QPoint at) {
     // Client coordinates as the device reports them: 16 bits each, never negative here.
     auto x = static_cast<WORD>(std::clamp(at.x(), 0, 0xFFFF));
     auto y = static_cast<WORD>(std::clamp(at.y(), 0, 0xFFFF));
-    PostMessageW(main, message, message == WM_LBUTTONUP ? 0 : kLeftButtonHeld, MAKELPARAM(x, y));
+    owner_.Deliver([main, message, x, y] {
+        PostMessageW(main, message, message == WM_LBUTTONUP ? 0 : kLeftButtonHeld,
+                     MAKELPARAM(x, y));
+    });
     owner_.NoteDelivered();
 }
 
@@ -133,12 +141,17 @@ void ScreenWidget::keyPressEvent(QKeyEvent* event) {
     DWORD modifiers = KeyModifiersOf(event->modifiers());
     // With Alt held the device reports a system key, as accelerators with Alt expect.
     bool alt = (modifiers & MOD_ALT) != 0;
-    if (key != 0) platform::PostKeyMessage(main, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, modifiers);
-    // The character goes with its key, also one without a code of its own ("/" of the
-    // accelerator Alt+"/"): the platform's TranslateMessage makes none.
-    if (printable) {
-        platform::PostKeyMessage(main, alt ? WM_SYSCHAR : WM_CHAR, text[0].unicode(), modifiers);
-    }
+    WPARAM character = printable ? text[0].unicode() : 0;
+    owner_.Deliver([main, key, alt, modifiers, character] {
+        if (key != 0) {
+            platform::PostKeyMessage(main, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, modifiers);
+        }
+        // The character goes with its key, also one without a code of its own ("/" of the
+        // accelerator Alt+"/"): the platform's TranslateMessage makes none.
+        if (character != 0) {
+            platform::PostKeyMessage(main, alt ? WM_SYSCHAR : WM_CHAR, character, modifiers);
+        }
+    });
     owner_.NoteDelivered();
 }
 
@@ -150,7 +163,7 @@ void ScreenWidget::closeEvent(QCloseEvent* event) {
     }
     // The program decides: its window procedure destroys the window and ends the loop.
     event->ignore();
-    PostMessageW(main, WM_CLOSE, 0, 0);
+    owner_.Deliver([main] { PostMessageW(main, WM_CLOSE, 0, 0); });
     owner_.NoteDelivered();
 }
 

@@ -2,13 +2,17 @@
 // units, buttons pressed through the platform, edit texts kept in step with the program.
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "frontends/qt/edition_icon.h"
 #include "frontends/qt/modal_widgets.h"
+#include "frontends/qt/on_screen.h"
 #include "frontends/qt/qt_frontend.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/windowing.h"
@@ -35,13 +39,40 @@ QRect PixelRect(const DialogControl& control) {
                  platform::DialogUnitsToPixelsY(control.height));
 }
 
+// The template places its labels for the device's small system font; where the text does not
+// fit the label's box in this font, a smaller one is taken, down to a legible least.
+void FitLabelText(QLabel& label) {
+    constexpr int kSmallestPixels = 8;
+    QFont font = label.parentWidget() != nullptr ? label.parentWidget()->font() : label.font();
+    int pixels = QFontInfo(font).pixelSize();
+    auto fits = [&label](const QFont& tried) {
+        QRect box = label.contentsRect();
+        QRect needed = QFontMetrics(tried).boundingRect(
+            QRect(0, 0, box.width(), 0x3FFFFFFF), Qt::TextWordWrap | Qt::AlignLeft, label.text());
+        return needed.width() <= box.width() && needed.height() <= box.height();
+    };
+    while (pixels > kSmallestPixels && !fits(font)) {
+        font.setPixelSize(--pixels);
+    }
+    label.setFont(font);
+}
+
 class TemplateDialog : public QDialog {
   public:
     TemplateDialog(QtFrontEnd& owner, QWidget* parent, HWND dialog)
         : QDialog(parent), owner_(owner), dialog_(dialog) {}
 
     void Press(int control) {
-        if (platform::PressDialogControl(dialog_, control)) owner_.NoteDelivered();
+        // The dialog may be gone by the time a held press is made.
+        owner_.Deliver([&owner = owner_, dialog = dialog_, control] {
+            if (platform::PressDialogControl(dialog, control)) owner.NoteDelivered();
+        });
+    }
+
+    void Type(int control, std::u16string text) {
+        owner_.Deliver([dialog = dialog_, control, text = std::move(text)] {
+            platform::SetDialogControlText(dialog, control, text);
+        });
     }
 
     // Escape and the frame's close button are the dialog's cancel; the program ends it.
@@ -50,6 +81,13 @@ class TemplateDialog : public QDialog {
 
   protected:
     void closeEvent(QCloseEvent* event) override {
+        // A dialog whose loop ended without the program closing it (destroyed with its owner)
+        // goes; any other close is the person's cancel, which the program answers.
+        if (property(kClosedByProgram).toBool()) {
+            event->accept();
+            deleteLater();
+            return;
+        }
         event->ignore();
         Press(IDCANCEL);
     }
@@ -60,8 +98,10 @@ class TemplateDialog : public QDialog {
 };
 
 void AddControl(TemplateDialog& shown, HWND dialog, const DialogControl& control) {
-    std::u16string text;
-    platform::DialogControlText(dialog, control.id, text);
+    // Controls nobody addresses share one identifier, so the program cannot change their
+    // texts: each shows its own from the template.
+    std::u16string text = control.text != nullptr ? control.text : u"";
+    if (control.id != IDC_STATIC) platform::DialogControlText(dialog, control.id, text);
     QWidget* widget = nullptr;
     switch (control.kind) {
         case DialogControlKind::Button: {
@@ -88,31 +128,34 @@ void AddControl(TemplateDialog& shown, HWND dialog, const DialogControl& control
                 auto* edit = new QPlainTextEdit(ShownText(text), &shown);
                 edit->setReadOnly(readOnly);
                 if (!readOnly)
-                    QObject::connect(edit, &QPlainTextEdit::textChanged, &shown,
-                                     [edit, dialog, id] {
-                                         platform::SetDialogControlText(
-                                             dialog, id, ProgramText(edit->toPlainText()));
-                                     });
+                    QObject::connect(
+                        edit, &QPlainTextEdit::textChanged, &shown,
+                        [&shown, edit, id] { shown.Type(id, ProgramText(edit->toPlainText())); });
                 widget = edit;
             } else {
                 auto* edit = new QLineEdit(ShownText(text), &shown);
                 edit->setReadOnly(readOnly);
                 if (!readOnly)
                     QObject::connect(
-                        edit, &QLineEdit::textEdited, &shown, [dialog, id](const QString& typed) {
-                            platform::SetDialogControlText(dialog, id, ProgramText(typed));
-                        });
+                        edit, &QLineEdit::textEdited, &shown,
+                        [&shown, id](const QString& typed) { shown.Type(id, ProgramText(typed)); });
                 widget = edit;
             }
             break;
         }
-        case DialogControlKind::Icon:
-            // The program's icon has no picture on this platform yet: its place stays empty.
-            widget = new QLabel(&shown);
+        case DialogControlKind::Icon: {
+            // The program's one icon is the edition's.
+            auto* icon = new QLabel(&shown);
+            icon->setPixmap(EditionIcon().pixmap(PixelRect(control).size()));
+            icon->setAlignment(Qt::AlignCenter);
+            widget = icon;
             break;
+        }
     }
     widget->setProperty(kControlId, control.id);
     widget->setGeometry(PixelRect(control));
+    if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && label->pixmap().isNull())
+        FitLabelText(*label);
 }
 
 }  // namespace
@@ -142,6 +185,7 @@ QDialog* ShowTemplateDialog(QtFrontEnd& owner, QWidget* parent, QPoint origin, H
     shown->setFixedSize(size);
     shown->move(origin + QPoint(rect.left, rect.top));
     shown->show();
+    KeepInside(*shown, owner.ScreenArea());  // with its frame, known now
     return shown;
 }
 
@@ -158,6 +202,7 @@ void RefreshDialogControl(QDialog& shown, HWND dialog, int control) {
             if (line->text() != value) line->setText(value);
         } else if (auto* label = qobject_cast<QLabel*>(widget)) {
             label->setText(value);
+            FitLabelText(*label);
         } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
             button->setText(value);
         }

@@ -2,32 +2,16 @@
 #include <iostream>
 #include <string>
 
-#include "frontends/scripting/script_file.h"
-#include "frontends/scripting/script_runner.h"
-#include "platform/frontend.h"
-#include "platform/program_entry.h"
+#include "frontends/scripting/program_under_script.h"
 
 int main(int argc, char** argv) {
-    std::string program = argc > 0 && argv[0] != nullptr ? argv[0] : "script";
-    if (size_t slash = program.rfind('/'); slash != std::string::npos) program.erase(0, slash + 1);
-    if (argc != 2) {
-        std::cerr << "usage: " << program << " SCRIPT   (- reads the script from stdin)\n";
+    std::string program = script::ProgramName(argc > 0 ? argv[0] : nullptr, "script");
+    const bool recover = argc == 3 && std::string(argv[1]) == "--recover";
+    if (argc != 2 && !recover) {
+        std::cerr << "usage: " << program
+                  << " [--recover] SCRIPT   (- reads the script from stdin)\n";
         return script::kScriptErrorExit;
     }
-    script::Script parsed;
-    std::string name;
-    if (!script::LoadScript(program, argv[1], FormatAppStateField, parsed, name, std::cerr)) {
-        return script::kScriptErrorExit;
-    }
-
-    ResetAppState();
-    platform::SetScreenSize(parsed.screenWidth, parsed.screenHeight);
-    script::RunnerOptions options;
-    options.programName = program;
-    options.scriptName = name;
-    options.formatField = FormatAppStateField;
-    script::ScriptRunner runner(std::move(parsed), options);
-    runner.Start();
-    int code = AppMain(&editionResources, SW_SHOW);
-    return runner.Finish(code);
+    return script::RunProgramUnderScript<script::ScriptRunner>(program, argv[argc - 1], {},
+                                                               recover);
 }

@@ -1,5 +1,5 @@
-// The script language of the script front end: one statement per line, parsed whole before
-// anything runs. docs/scripting.md describes every statement.
+// The script language that both script front ends play: one statement per line, parsed whole
+// before anything runs. docs/scripting.md describes every statement.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "frontends/scripting/script_words.h"
 #include "platform/serial/serial_source.h"
 #include "platform/win_types.h"
 
@@ -133,9 +134,5 @@ Script ParseScript(std::string_view text, std::vector<ScriptError>& errors);
 // True for statements that act on the running program (input, answers, paint cycles, real
 // time); the statements before the first of them run before the program starts.
 bool NeedsProgram(const Action& action);
-
-// The bytes as a script writes them: in double quotes, with \\ \" \r \n \t and \xNN escapes
-// for control bytes. Bytes from 0x80 up are kept as they are (UTF-8 text stays readable).
-std::string QuoteText(std::string_view bytes);
 
 }  // namespace script

@@ -1,6 +1,12 @@
-// The script front end: plays a parsed script against the running program from inside the
+// The script runner: plays a parsed script against the running program from inside the
 // message loop's idle calls, answers its modal windows, serves its scripted serial ports and
-// writes the transcript.
+// writes the transcript. vela5-script (frontends/script/) runs it on its own headless stage;
+// the window's play mode (frontends/qt/) runs it on the window.
+//
+// In this folder: script_words and script_parser (the language), script_file (loading one),
+// script_runner (the runner as a front end), script_statements (what each statement does),
+// modal_answers, scripted_port (ports on a virtual clock), menu_path, stage with screenshot,
+// run_timeout, and program_under_script.h (the start-up both front ends share).
 #pragma once
 
 #include <chrono>

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/dialogs/modal_loop.h"
-#include "platform/platform_state.h"
+#include "platform/installed_front_end.h"
+#include "platform/windows/modal_loop.h"
+#include "platform/windows/window_table.h"
 
 namespace platform {
 
@@ -21,7 +22,7 @@ int DialogUnitsToPixelsY(int units) {
 }  // namespace platform
 
 using platform::LiveWindow;
-using platform::State;
+using platform::Windows;
 
 namespace {
 
@@ -41,11 +42,9 @@ WindowRecord* OpenDialog(HWND dialog) {
 }
 
 WindowRecord* FindControl(HWND dialog, int id) {
-    for (const auto& record : State().windows) {
-        if (record->parent == dialog && !record->destroyed && record->control != nullptr &&
-            record->control->id == id) {
-            return record.get();
-        }
+    for (WindowRecord* record : Windows().live) {
+        if (record->parent == dialog && record->control != nullptr && record->control->id == id)
+            return record;
     }
     return nullptr;
 }
@@ -101,8 +100,10 @@ LRESULT DialogWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
 
 INT_PTR DialogBoxIndirectParamW(HINSTANCE, LPCDLGTEMPLATEW dialogTemplate, HWND owner,
                                 DLGPROC dialogProc, LPARAM param) {
-    platform::PlatformState& s = State();
-    if (dialogTemplate == nullptr || dialogProc == nullptr || s.frontEnd == nullptr) return -1;
+    if (dialogTemplate == nullptr || dialogProc == nullptr ||
+        platform::InstalledFrontEnd() == nullptr) {
+        return -1;
+    }
     if (owner != nullptr && LiveWindow(owner) == nullptr) return -1;
 
     // The template's position is relative to the owner, which on the device covers the
@@ -122,8 +123,8 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE, LPCDLGTEMPLATEW dialogTemplate, HWND 
     window->rect.top += origin.top;
     window->rect.bottom += origin.top;
     window->dialogProc = dialogProc;
-    HWND dialog = window.get();
-    s.windows.push_back(std::move(window));
+    HWND dialog = platform::AddWindow(std::move(window));
+    if (dialog == nullptr) return -1;
 
     HWND focus = nullptr;
     for (const DialogControl& entry : dialogTemplate->controls) {
@@ -136,8 +137,12 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE, LPCDLGTEMPLATEW dialogTemplate, HWND 
         control->rect = PixelRect(entry.x, entry.y, entry.width, entry.height);
         control->visible = true;
         control->control = &entry;
-        if (focus == nullptr && (entry.style & WS_TABSTOP) != 0) focus = control.get();
-        s.windows.push_back(std::move(control));
+        HWND added = platform::AddWindow(std::move(control));
+        if (added == nullptr) {
+            DestroyWindow(dialog);
+            return -1;
+        }
+        if (focus == nullptr && (entry.style & WS_TABSTOP) != 0) focus = added;
     }
 
     // Hidden while it initialises: a message box from WM_INITDIALOG comes before the dialog.
@@ -154,7 +159,8 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE, LPCDLGTEMPLATEW dialogTemplate, HWND 
     platform::ModalRecord modal;
     record->dialogModal = &modal;
     int closedWith = platform::RunModal(modal, [&] {
-        if (s.frontEnd != nullptr) s.frontEnd->OpenDialog(dialog, *dialogTemplate);
+        if (platform::FrontEnd* frontEnd = platform::InstalledFrontEnd())
+            frontEnd->OpenDialog(dialog, *dialogTemplate);
     });
 
     record = LiveWindow(dialog);
@@ -163,8 +169,8 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE, LPCDLGTEMPLATEW dialogTemplate, HWND 
     INT_PTR result = record->dialogEnded ? record->dialogResult : closedWith;
     record->dialogEnded = true;
     record->visible = false;
-    if (s.frontEnd != nullptr)
-        s.frontEnd->CloseDialog(dialog, *dialogTemplate, static_cast<int>(result));
+    if (platform::FrontEnd* frontEnd = platform::InstalledFrontEnd())
+        frontEnd->CloseDialog(dialog, *dialogTemplate, static_cast<int>(result));
     DestroyWindow(dialog);
     return result;
 }
@@ -183,14 +189,15 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
 }
 
 HWND GetDlgItem(HWND dialog, int control) {
-    return LiveDialog(dialog) != nullptr ? FindControl(dialog, control) : nullptr;
+    WindowRecord* item = LiveDialog(dialog) != nullptr ? FindControl(dialog, control) : nullptr;
+    return item != nullptr ? item->handle : nullptr;
 }
 
 BOOL SetDlgItemTextW(HWND dialog, int control, LPCWSTR text) {
-    WindowRecord* item = GetDlgItem(dialog, control);
+    WindowRecord* item = LiveWindow(GetDlgItem(dialog, control));
     if (item == nullptr) return FALSE;
     item->title = text != nullptr ? text : u"";
-    platform::FrontEnd* frontEnd = State().frontEnd;
+    platform::FrontEnd* frontEnd = platform::InstalledFrontEnd();
     if (frontEnd != nullptr && OpenDialog(dialog) != nullptr) {
         frontEnd->DialogTextChanged(dialog, control);
     }
@@ -200,7 +207,7 @@ BOOL SetDlgItemTextW(HWND dialog, int control, LPCWSTR text) {
 UINT GetDlgItemTextW(HWND dialog, int control, LPWSTR buffer, int maxCount) {
     if (buffer == nullptr || maxCount <= 0) return 0;
     buffer[0] = 0;
-    WindowRecord* item = GetDlgItem(dialog, control);
+    WindowRecord* item = LiveWindow(GetDlgItem(dialog, control));
     if (item == nullptr) return 0;
     size_t count = std::min(item->title.size(), static_cast<size_t>(maxCount - 1));
     item->title.copy(buffer, count);
@@ -218,7 +225,7 @@ bool PressDialogControl(HWND dialog, int control) {
         return false;
     }
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(control), BN_CLICKED),
-                 reinterpret_cast<LPARAM>(item));
+                 reinterpret_cast<LPARAM>(item != nullptr ? item->handle : nullptr));
     return true;
 }
 
@@ -234,7 +241,7 @@ bool SetDialogControlText(HWND dialog, int control, std::u16string_view text) {
 }
 
 bool DialogControlText(HWND dialog, int control, std::u16string& text) {
-    WindowRecord* item = GetDlgItem(dialog, control);
+    WindowRecord* item = LiveWindow(GetDlgItem(dialog, control));
     if (item == nullptr) return false;
     text = item->title;
     return true;

@@ -1,5 +1,9 @@
-// Modal dialogs made from templates, their controls by identifier, and the dialog-unit scale.
-// The front end shows a dialog and acts on it through the functions in platform/frontend.h.
+// Dialogs: modal dialogs made from templates, their controls by identifier, and the
+// dialog-unit scale. The front end shows a dialog and acts on it through the functions in
+// platform/frontend.h.
+//
+// In this folder: dialogs, dialog_template (templates as data), message_box and file_dialog;
+// each is a modal window run by the nested loop of platform/windows/modal_loop.h.
 #pragma once
 
 #include "platform/dialogs/dialog_template.h"

@@ -2,7 +2,8 @@
 // caller's buffer limit.
 #include "platform/dialogs/file_dialog.h"
 
-#include "platform/dialogs/modal_loop.h"
+#include "platform/installed_front_end.h"
+#include "platform/windows/modal_loop.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ std::vector<platform::FileFilter> ParseFilters(LPCWSTR list) {
 }  // namespace
 
 BOOL GetOpenFileNameW(OPENFILENAMEW* request) {
-    platform::FrontEnd* frontEnd = platform::State().frontEnd;
+    platform::FrontEnd* frontEnd = platform::InstalledFrontEnd();
     if (request == nullptr || request->lpstrFile == nullptr || request->nMaxFile == 0 ||
         frontEnd == nullptr) {
         return FALSE;
@@ -53,8 +54,8 @@ BOOL GetOpenFileNameW(OPENFILENAMEW* request) {
     platform::ModalRecord modal;
     modal.fileName = &chosen;
     platform::RunModal(modal, [&] {
-        if (platform::State().frontEnd != nullptr)
-            platform::State().frontEnd->OpenFileDialog(shown);
+        if (platform::FrontEnd* shownBy = platform::InstalledFrontEnd())
+            shownBy->OpenFileDialog(shown);
     });
     if (chosen.empty() || chosen.size() > shown.maxName) return FALSE;
     chosen.copy(request->lpstrFile, chosen.size());
@@ -65,7 +66,7 @@ BOOL GetOpenFileNameW(OPENFILENAMEW* request) {
 namespace platform {
 
 bool ConfirmFileDialog(std::u16string_view name) {
-    auto& modals = State().modals;
+    auto& modals = Modals();
     for (auto it = modals.rbegin(); it != modals.rend(); ++it) {
         if ((*it)->closed) continue;
         if ((*it)->fileName == nullptr) return false;

@@ -3,22 +3,18 @@
 #include <new>
 
 #include "platform/drawing/drawing.h"
-#include "platform/platform_state.h"
+#include "platform/drawing/drawing_objects.h"
 #include "platform/resources/resources.h"
 #include "platform/windows/windowing.h"
 
-using platform::State;
+using platform::Drawing;
 
 namespace {
 
-// All live bitmaps together may hold this many pixel bytes: a generated map and its backup
-// copy at one byte a pixel fit up to 2048 x 131072 pixels. The sum is taken in 64 bits, where
-// sides below 2^31 cannot overflow.
-constexpr int64_t kBitmapMemory = int64_t{1} << 29;
-
+// The sum is taken in 64 bits, where sides below 2^31 cannot overflow.
 int64_t LiveBitmapBytes() {
     int64_t bytes = 0;
-    for (const auto& [handle, bitmap] : State().bitmaps) {
+    for (const auto& [handle, bitmap] : Drawing().bitmaps) {
         bytes += static_cast<int64_t>(bitmap->pixels.size()) * 4 +
                  static_cast<int64_t>(bitmap->indexes.size());
     }
@@ -29,8 +25,12 @@ int64_t LiveBitmapBytes() {
 
 namespace platform {
 
+bool BitmapMemoryHolds(int64_t bytes) {
+    return bytes >= 0 && bytes <= kBitmapMemory && LiveBitmapBytes() + bytes <= kBitmapMemory;
+}
+
 BitmapObject* LiveBitmap(HGDIOBJ object) {
-    PlatformState& s = State();
+    DrawingObjects& s = Drawing();
     if (object == &s.stockBitmap) return &s.stockBitmap;
     auto it = s.bitmaps.find(object);
     return it == s.bitmaps.end() ? nullptr : it->second.get();
@@ -52,7 +52,7 @@ HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
             resource.width, resource.height,
             std::vector<uint32_t>(resource.pixels.begin(), resource.pixels.end()));
         HBITMAP handle = bitmap.get();
-        State().bitmaps.emplace(handle, std::move(bitmap));
+        Drawing().bitmaps.emplace(handle, std::move(bitmap));
         return handle;
     }
     return nullptr;
@@ -62,8 +62,10 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
     if (width <= 0 || height <= 0 || planes != 1) return nullptr;
     if (bitsPerPixel != 8 && bitsPerPixel != 32) return nullptr;
     const int64_t count = int64_t{width} * height;  // below 2^62
-    if (count > kBitmapMemory) return nullptr;
-    if (LiveBitmapBytes() + count * (bitsPerPixel / 8) > kBitmapMemory) return nullptr;
+    if (count > platform::kBitmapMemory ||
+        !platform::BitmapMemoryHolds(count * (bitsPerPixel / 8))) {
+        return nullptr;
+    }
     const auto w = static_cast<size_t>(width);
     std::unique_ptr<BitmapObject> bitmap;
     try {
@@ -89,7 +91,7 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
         return nullptr;
     }
     HBITMAP handle = bitmap.get();
-    State().bitmaps.emplace(handle, std::move(bitmap));
+    Drawing().bitmaps.emplace(handle, std::move(bitmap));
     return handle;
 }
 
@@ -111,7 +113,7 @@ int GetObjectW(HGDIOBJ object, int size, void* buffer) {
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
-    platform::PlatformState& s = State();
+    platform::DrawingObjects& s = Drawing();
     if (object == &s.stockBitmap || object == &s.whiteBrush) return TRUE;  // stock: kept
     if (platform::LivePen(object) != nullptr) return platform::DeletePen(object) ? TRUE : FALSE;
     auto it = s.bitmaps.find(object);

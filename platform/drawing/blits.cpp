@@ -8,11 +8,11 @@
 #include <type_traits>
 
 #include "platform/drawing/drawing.h"
+#include "platform/drawing/drawing_objects.h"
 #include "platform/drawing/palette.h"
 #include "platform/drawing/raster.h"
-#include "platform/platform_state.h"
 
-using platform::State;
+using platform::Drawing;
 
 namespace {
 
@@ -239,7 +239,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
 
     // The destination columns drawn and the source column of each. The mapping never
     // decreases, so the columns whose source lies inside the source surface form one run.
-    platform::PlatformState& s = State();
+    platform::DrawingObjects& s = Drawing();
     Mapping m{Clip(y, height, to->height), y, height, sourceY, sourceHeight};
     if (sourceWidth == width) {
         m.columns = Columns::Consecutive;

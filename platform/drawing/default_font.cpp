@@ -9,7 +9,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/platform_state.h"
+#include "platform/drawing/drawing_objects.h"
 
 namespace platform {
 
@@ -122,7 +122,7 @@ GlyphImage Render(FT_Face face, char32_t character, bool antialiased) {
 }  // namespace
 
 DefaultFont* TheDefaultFont() {
-    PlatformState& s = State();
+    DrawingObjects& s = Drawing();
     if (!s.defaultFontTried) {
         s.defaultFontTried = true;
         s.defaultFont = LoadFont();

@@ -1,7 +1,13 @@
-// Bitmaps, drawing contexts and blits: what the map view draws with.
+// Drawing: bitmaps, drawing contexts and blits, what the map view draws with; pens, lines,
+// rectangles and text are in shape_drawing.h.
 //
 // Pixels are 32-bit 0xAARRGGBB in memory, row by row from the top, or 8-bit palette indexes in
 // bitmaps made so; a COLORREF gives the same colour as red + 256 * green + 65536 * blue.
+//
+// In this folder: drawing_objects (the objects behind the handles), screen_surface (the
+// screen the windows paint on, its size, telling the front end it changed), device_contexts,
+// bitmaps, blits, pens, lines, rectangles, text_drawing with default_font, and the surfaces
+// and fixed palette every one of them writes through (raster.h, palette.h).
 #pragma once
 
 #include "platform/win_types.h"

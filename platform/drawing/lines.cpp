@@ -8,8 +8,8 @@
 #include "platform/drawing/raster.h"
 #include "platform/drawing/shape_drawing.h"
 
+using platform::Drawing;
 using platform::Ink;
-using platform::State;
 
 namespace {
 
@@ -232,7 +232,7 @@ bool StampFootprint(DrawingContext& dc, POINT from, POINT to, int64_t first, Ink
 }
 
 // The rows of a pen's footprint, kept in `s` from the last width asked for.
-const std::vector<platform::PenRow>& Footprint(platform::PlatformState& s, int width) {
+const std::vector<platform::PenRow>& Footprint(platform::DrawingObjects& s, int width) {
     if (s.penFootprintWidth == width) return s.penFootprint;
     s.penFootprint.clear();
     for (int32_t dy = -(width / 2); dy <= (width - 1) / 2; ++dy) {
@@ -515,7 +515,7 @@ bool DrawWideLine(DrawingContext& dc, POINT from, POINT to, int width, Ink ink) 
 }
 
 bool DrawWideLineByRows(DrawingContext& dc, POINT from, POINT to, int width, Ink ink) {
-    PlatformState& s = State();
+    DrawingObjects& s = Drawing();
     const std::vector<PenRow>& footprint = Footprint(s, width);
     const int64_t reach = width / 2 + 1;  // no footprint pixel lies farther from its centre
     const Run run = RunOf(from, to);

@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/drawing/screen_surface.h"
 #include "platform/drawing/shape_drawing.h"
-#include "platform/platform_state.h"
 
-using platform::State;
+using platform::Drawing;
 
 namespace {
 
@@ -18,18 +18,18 @@ constexpr int kWidestPen = 1024;
 namespace platform {
 
 PenObject* LivePen(HGDIOBJ object) {
-    PlatformState& s = State();
+    DrawingObjects& s = Drawing();
     if (object == &s.stockPen) return &s.stockPen;
     auto it = s.pens.find(object);
     return it == s.pens.end() ? nullptr : it->second.get();
 }
 
 bool DeletePen(HGDIOBJ object) {
-    PlatformState& s = State();
+    DrawingObjects& s = Drawing();
     if (object == &s.stockPen) return true;
     auto it = s.pens.find(object);
     if (it == s.pens.end()) return false;
-    if (s.screenDc.pen == it->second.get()) return false;
+    if (TheScreen().dc.pen == it->second.get()) return false;
     for (const auto& [handle, dc] : s.memoryDcs) {
         if (dc->pen == it->second.get()) return false;
     }
@@ -43,6 +43,6 @@ HPEN CreatePen(int style, int width, COLORREF colour) {
     if (style != PS_SOLID) return nullptr;
     auto pen = std::make_unique<PenObject>(std::clamp(width, 1, kWidestPen), colour & 0x00FFFFFFu);
     HPEN handle = pen.get();
-    State().pens.emplace(handle, std::move(pen));
+    Drawing().pens.emplace(handle, std::move(pen));
     return handle;
 }

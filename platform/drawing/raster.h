@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/drawing/drawing.h"
-#include "platform/platform_state.h"
+#include "platform/drawing/screen_surface.h"
 
 namespace platform {
 
@@ -20,19 +20,19 @@ Ink InkFor(COLORREF colour);
 // which every new context shares. Drawing onto such a context changes nothing.
 inline bool Drawable(const DrawingContext& dc) {
     if (dc.pixels == nullptr && dc.indexes == nullptr) return false;
-    return dc.bitmap != &State().stockBitmap;
+    return dc.bitmap != &Drawing().stockBitmap;
 }
 // Tells the screen's front end, at the next chance, that the screen changed. Only memory
 // contexts hold a bitmap, so they need no look at the screen.
 inline void MarkDrawn(const DrawingContext& dc) {
-    if (dc.bitmap == nullptr && &dc == &State().screenDc) State().screenDrawn = true;
+    if (dc.bitmap == nullptr && &dc == &TheScreen().dc) TheScreen().drawn = true;
 }
 
 // Fills columns [begin, end) of `row`, clipped to the surface.
 void FillSpan(DrawingContext& dc, int64_t row, int64_t begin, int64_t end, Ink ink);
 
 inline const PenObject& SelectedPen(const DrawingContext& dc) {
-    return dc.pen != nullptr ? *dc.pen : State().stockPen;
+    return dc.pen != nullptr ? *dc.pen : Drawing().stockPen;
 }
 
 // The line of a width-1 pen, from `from` up to but not including `to`. Both return whether any

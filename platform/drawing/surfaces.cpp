@@ -9,7 +9,7 @@ namespace platform {
 
 Ink InkFor(COLORREF colour) {
     const uint32_t rgb = SwapRedBlue(colour & 0x00FFFFFFu);
-    return {0xFF000000u | rgb, NearestIndex(State().paletteCache, rgb)};
+    return {0xFF000000u | rgb, NearestIndex(Drawing().paletteCache, rgb)};
 }
 
 void FillSpan(DrawingContext& dc, int64_t row, int64_t begin, int64_t end, Ink ink) {

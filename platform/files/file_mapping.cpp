@@ -61,12 +61,12 @@ const void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD 
     auto view = std::make_unique<ViewObject>();
     view->base = base;
     view->length = static_cast<size_t>(length);
-    platform::State().handles.emplace(base, std::move(view));
+    platform::Handles().emplace(base, std::move(view));
     return base;
 }
 
 BOOL UnmapViewOfFile(const void* base) {
-    auto& handles = platform::State().handles;
+    auto& handles = platform::Handles();
     auto it = handles.find(const_cast<void*>(base));
     if (it == handles.end() || dynamic_cast<ViewObject*>(it->second.get()) == nullptr) {
         return FALSE;

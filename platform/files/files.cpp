@@ -7,11 +7,52 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 
 #include "platform/files/handles.h"
+#include "platform/installed_front_end.h"
 #include "platform/text/text_encoding.h"
 
+namespace {
+
+// Opens without waiting and keeps only a regular file: a FIFO opened for reading waits for a
+// writer and a device may wait for its line, and neither is a file the program reads or
+// writes. O_NOCTTY keeps a terminal from becoming the program's own.
+int OpenRegularFile(const std::string& path, int flags) {
+    int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    struct stat info {};
+    const int status = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fcntl(fd, F_GETFL) : -1;
+    // Reads and writes of the regular file then wait for the disk as they always do.
+    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Reads until `count` bytes or the end of the file; the count read, or -1 on an error.
+int64_t ReadUpTo(int fd, char* bytes, size_t count) {
+    size_t total = 0;
+    while (total < count) {
+        ssize_t n = read(fd, bytes + total, count - total);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        total += static_cast<size_t>(n);
+    }
+    return static_cast<int64_t>(total);
+}
+
+}  // namespace
+
 namespace platform {
+
+std::map<void*, std::unique_ptr<KernelObject>>& Handles() {
+    static std::map<void*, std::unique_ptr<KernelObject>> handles;
+    return handles;
+}
 
 FileObject::~FileObject() {
     if (fd >= 0) close(fd);
@@ -19,7 +60,7 @@ FileObject::~FileObject() {
 
 HANDLE AddHandle(std::unique_ptr<KernelObject> object) {
     HANDLE handle = object.get();
-    State().handles.emplace(handle, std::move(object));
+    Handles().emplace(handle, std::move(object));
     return handle;
 }
 
@@ -35,7 +76,7 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD, void*, DWORD creation, DWO
         return platform::OpenSerialPort(port);
     }
 
-    int flags = O_CLOEXEC;
+    int flags = 0;
     bool reading = (access & GENERIC_READ) != 0;
     bool writing = (access & GENERIC_WRITE) != 0;
     flags |= reading && writing ? O_RDWR : writing ? O_WRONLY : O_RDONLY;
@@ -57,14 +98,8 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD, void*, DWORD creation, DWO
         default:
             return INVALID_HANDLE_VALUE;
     }
-    std::string path = platform::ToUtf8(name);
-    int fd = open(path.c_str(), flags, 0644);
+    int fd = OpenRegularFile(platform::ToUtf8(name), flags);
     if (fd < 0) return INVALID_HANDLE_VALUE;
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return INVALID_HANDLE_VALUE;
-    }
     auto file = std::make_unique<FileObject>();
     file->fd = fd;
     return platform::AddHandle(std::move(file));
@@ -74,28 +109,30 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* countRead, void*)
     if (countRead != nullptr) *countRead = 0;
     if (auto* port = HandleAs<SerialPortObject>(handle)) {
         DWORD got = 0;
-        bool ok = buffer != nullptr && port->source->Read(static_cast<BYTE*>(buffer), count, &got);
+        bool ok = false;
+        auto read = [&] {
+            ok = buffer != nullptr && port->source->Read(static_cast<BYTE*>(buffer), count, &got);
+        };
+        auto* frontEnd = platform::InstalledFrontEnd();
+        if (frontEnd != nullptr) {
+            frontEnd->WhileReading(read);
+        } else {
+            read();
+        }
         if (countRead != nullptr) *countRead = ok ? got : 0;
-        if (auto* frontEnd = platform::State().frontEnd) frontEnd->SerialRead(port->name, ok, got);
+        if (frontEnd != nullptr) frontEnd->SerialRead(port->name, ok, got);
         return ok ? TRUE : FALSE;
     }
     auto* file = HandleAs<FileObject>(handle);
     if (file == nullptr) {
         // The poll reads a port handle that may hold no port: that read fails, traced as such.
-        if (auto* frontEnd = platform::State().frontEnd) frontEnd->SerialRead("none", false, 0);
+        if (auto* frontEnd = platform::InstalledFrontEnd()) frontEnd->SerialRead("none", false, 0);
         return FALSE;
     }
     if (buffer == nullptr) return FALSE;
-    DWORD total = 0;
-    auto* bytes = static_cast<char*>(buffer);
-    while (total < count) {
-        ssize_t n = read(file->fd, bytes + total, count - total);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return FALSE;
-        if (n == 0) break;
-        total += static_cast<DWORD>(n);
-    }
-    if (countRead != nullptr) *countRead = total;
+    const int64_t total = ReadUpTo(file->fd, static_cast<char*>(buffer), count);
+    if (total < 0) return FALSE;
+    if (countRead != nullptr) *countRead = static_cast<DWORD>(total);
     return TRUE;
 }
 
@@ -123,7 +160,7 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* countWritt
 }
 
 BOOL CloseHandle(HANDLE handle) {
-    return platform::State().handles.erase(handle) > 0 ? TRUE : FALSE;
+    return platform::Handles().erase(handle) > 0 ? TRUE : FALSE;
 }
 
 DWORD GetFileSize(HANDLE handle, DWORD* sizeHigh) {
@@ -133,4 +170,26 @@ DWORD GetFileSize(HANDLE handle, DWORD* sizeHigh) {
     auto size = static_cast<uint64_t>(info.st_size);
     if (sizeHigh != nullptr) *sizeHigh = static_cast<DWORD>(size >> 32);
     return static_cast<DWORD>(size & 0xFFFFFFFFu);
+}
+
+BYTE* ReadFileWhole(LPCWSTR path, DWORD mostBytes, DWORD* size) {
+    *size = 0;
+    // A port name is never a file to read whole.
+    if (path == nullptr || platform::SerialPortNumber(path) != 0) return nullptr;
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    DWORD sizeHigh = 0;
+    const DWORD length = GetFileSize(file, &sizeHigh);
+    // Below INVALID_FILE_SIZE, the largest DWORD, the room for the zero byte fits a 32-bit size_t.
+    BYTE* bytes = length != INVALID_FILE_SIZE && sizeHigh == 0 && length <= mostBytes
+                      ? static_cast<BYTE*>(std::calloc(static_cast<size_t>(length) + 1, 1))
+                      : nullptr;
+    // A file that shrank meanwhile gives what was there.
+    if (bytes != nullptr && !ReadFile(file, bytes, length, size, nullptr)) {
+        std::free(bytes);
+        bytes = nullptr;
+    }
+    CloseHandle(file);
+    return bytes;
 }

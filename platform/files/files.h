@@ -1,5 +1,9 @@
-// Files and devices opened by name. Wide paths become UTF-8 POSIX paths; "COM1:" to "COM9:"
-// open serial sources (platform/serial/serial.h).
+// Files: files and devices opened by name, read, written and closed through handles. Wide
+// paths become UTF-8 POSIX paths; "COM1:" to "COM9:" open serial sources
+// (platform/serial/serial.h).
+//
+// In this folder: files (the calls), handles (the table of open files and ports: a stale or
+// foreign handle is refused, never followed), atomic_file (replacing a whole file safely).
 #pragma once
 
 #include "platform/win_types.h"
@@ -42,3 +46,10 @@ HANDLE CreateFileMappingW(HANDLE file, void* security, DWORD protect, DWORD maxi
 const void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow,
                           size_t bytes);
 BOOL UnmapViewOfFile(const void* base);
+
+// The whole of a regular file with a zero byte after it, in a buffer to be released with
+// std::free; `size` gets its length. Null when the file cannot be opened or read whole, is no
+// regular file (a FIFO, a device or a folder is refused at once, never waited on), or holds
+// more than `mostBytes` bytes: a reader names the most it can use, and a larger file is refused
+// from its size before anything is read or allocated.
+BYTE* ReadFileWhole(LPCWSTR path, DWORD mostBytes, DWORD* size);

@@ -1,14 +1,21 @@
 // The objects behind file and serial handles. Internal to platform/.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 
-#include "platform/platform_state.h"
 #include "platform/serial/serial.h"
 #include "platform/serial/serial_source.h"
 
 namespace platform {
+
+struct KernelObject {
+    virtual ~KernelObject() = default;
+};
+
+// The open files and ports by handle; closing a handle frees its object.
+std::map<void*, std::unique_ptr<KernelObject>>& Handles();
 
 struct FileObject : KernelObject {
     int fd = -1;
@@ -26,7 +33,7 @@ HANDLE AddHandle(std::unique_ptr<KernelObject> object);
 
 template <typename T>
 T* HandleAs(HANDLE handle) {
-    auto& handles = State().handles;
+    auto& handles = Handles();
     auto it = handles.find(handle);
     return it == handles.end() ? nullptr : dynamic_cast<T*>(it->second.get());
 }

@@ -1,39 +1,40 @@
 // Image files decoded by Qt's image readers (QtGui only, no display needed) into bitmaps.
 #include "platform/images/image_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <tiffio.h>
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
-#include <cerrno>
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <span>
-#include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/drawing/drawing_objects.h"
+#include "platform/files/files.h"
 #include "platform/images/image_framing.h"
-#include "platform/platform_state.h"
-#include "platform/text/text_encoding.h"
 
 namespace {
 
 using platform::ImageFormat;
 
 // A header may claim up to 2^31 x 2^31 pixels, so the size is checked before anything is
-// allocated. 2^28 pixels are 1 GiB as 32-bit pixels (a backup copy of the map takes as much
-// again) and hold any scanned map; a side of at most 2^24 keeps the view's float arithmetic
-// exact to the pixel and the BITMAP record's row bytes (32 bits a pixel) within a LONG. Both
-// are checked in 64 bits, where the product of two 32-bit sides cannot overflow.
+// allocated: first against these caps, then against the bitmap memory, which is what decides
+// in the end. A side of at most 2^24 keeps the view's float arithmetic exact to the pixel and
+// the BITMAP record's row bytes (32 bits a pixel) within a LONG; at most 2^28 pixels keep every
+// byte count below 2^31. Both are checked in 64 bits, where the product of two 32-bit sides
+// cannot overflow.
 constexpr int64_t kMostPixels = int64_t{1} << 28;
 constexpr int64_t kMostSide = int64_t{1} << 24;
-// An uncompressed file of the largest image, with room for its headers.
-constexpr int64_t kMostFileBytes = kMostPixels * 4 + (int64_t{1} << 20);
+// A file is held whole while it is decoded, beside the image: one larger than the whole bitmap
+// memory can never be decoded within it, so it is refused before it is read.
+constexpr int64_t kMostFileBytes = platform::kBitmapMemory;
 // Qt refuses by itself an image whose size at 32 bits a pixel passes its allocation limit,
 // 128 MB by default, which would turn away maps the caps above accept: given the same budget.
 constexpr int kReaderLimitMegabytes = static_cast<int>(kMostPixels * 4 >> 20);
@@ -48,66 +49,12 @@ const char* ReaderFormat(ImageFormat format) {
             return "gif";
         case ImageFormat::Png:
             return "png";
+        case ImageFormat::Tiff:
+            return "tiff";
         case ImageFormat::Unknown:
             break;
     }
     return nullptr;
-}
-
-// The whole of a regular file, as files are read elsewhere: a POSIX path, no Qt resource
-// names. False when it cannot be read whole or is larger than any accepted image.
-bool ReadWholeFile(const std::string& path, QByteArray& bytes) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info {};
-    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMostFileBytes;
-    if (ok) {
-        const auto size = static_cast<qsizetype>(info.st_size);
-        bytes.resize(size);
-        qsizetype total = 0;
-        while (total < size) {
-            ssize_t n = read(fd, bytes.data() + total, static_cast<size_t>(size - total));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            total += n;
-        }
-        ok = total == size;
-    }
-    close(fd);
-    return ok;
-}
-
-// The decoded image, or a null one.
-QImage DecodeImageFile(LPCWSTR path, bool bmpOnly) {
-    if (path == nullptr || path[0] == 0) return {};
-    QByteArray bytes;
-    if (!ReadWholeFile(platform::ToUtf8(path), bytes)) return {};
-    const std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                                        static_cast<size_t>(bytes.size()));
-    const ImageFormat format = platform::SniffImageFormat(view);
-    const char* readerFormat = ReaderFormat(format);
-    if (readerFormat == nullptr || (bmpOnly && format != ImageFormat::Bmp)) return {};
-    if (!platform::ImageBytesComplete(format, view)) return {};
-
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::ReadOnly)) return {};
-    QImageReader reader(&buffer, readerFormat);
-    // The pixels as stored, whatever orientation a camera noted: the calibration names them.
-    reader.setAutoTransform(false);
-    const QSize size = reader.size();
-    if (size.isEmpty() || size.width() > kMostSide || size.height() > kMostSide ||
-        int64_t{size.width()} * size.height() > kMostPixels) {
-        return {};
-    }
-    QImageReader::setAllocationLimit(kReaderLimitMegabytes);
-    // A run-length BMP may leave pixels unwritten (a delta, an early end of line or of the
-    // bitmap), and Qt's reader leaves those as the allocation held them. The readers decode
-    // into an image given at the right size and format, so one cleared first gives every
-    // skipped pixel colour index 0. GIF announces no format; its reader fills each frame.
-    QImage image(size, reader.imageFormat());
-    if (!image.isNull()) image.fill(0);
-    if (!reader.read(&image) || image.size() != size) return {};
-    return image;
 }
 
 // A premultiplied pixel laid on white: each channel gains what the alpha leaves uncovered.
@@ -117,29 +64,99 @@ constexpr uint32_t OverWhite(uint32_t pixel) {
     return 0xFF000000u | ((pixel & 0x00FFFFFFu) + uncovered * 0x00010101u);
 }
 
-HBITMAP LoadImageBitmap(LPCWSTR path, bool bmpOnly) {
-    try {
-        QImage image = DecodeImageFile(path, bmpOnly);
-        if (image.isNull()) return nullptr;
-        // One conversion to 0xAARRGGBB words, then a straight pass over each row.
-        const bool alpha = image.hasAlphaChannel();
-        image.convertTo(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-        if (image.isNull()) return nullptr;
-        const int width = image.width();
-        const int height = image.height();
-        std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-        for (int y = 0; y < height; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
-            uint32_t* out = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+// The bytes an image of `size` takes in `format`, its rows padded to 32 bits as QImage pads
+// them; a format the reader does not announce is taken at 32 bits a pixel. Both sides are at
+// most 2^24 here, so the product stays far inside 64 bits.
+int64_t ImageBytes(QSize size, QImage::Format format) {
+    const int64_t depth = format == QImage::Format_Invalid
+                              ? 32
+                              : std::max<int64_t>(QImage::toPixelFormat(format).bitsPerPixel(), 1);
+    return (size.width() * depth + 31) / 32 * 4 * size.height();
+}
+
+// The file's pixels as 0xFFRRGGBB words, rows from the top, transparent parts laid on white;
+// an empty size when the file is no image of the formats taken. Every buffer the decoding
+// holds at once (the file, the reader's image, the words) counts against the bitmap memory
+// beside the live bitmaps, so an image that would pass it is refused from its header.
+QSize DecodeImageFile(LPCWSTR path, bool bmpOnly, std::vector<uint32_t>& pixels) {
+    if (path == nullptr || path[0] == 0) return {};
+    DWORD fileSize = 0;
+    std::unique_ptr<BYTE, decltype(&std::free)> file(
+        ReadFileWhole(path, static_cast<DWORD>(kMostFileBytes), &fileSize), &std::free);
+    if (file == nullptr) return {};
+    const std::span<const uint8_t> view(file.get(), fileSize);
+    const ImageFormat format = platform::SniffImageFormat(view);
+    const char* readerFormat = ReaderFormat(format);
+    if (readerFormat == nullptr || (bmpOnly && format != ImageFormat::Bmp)) return {};
+    if (!platform::ImageBytesComplete(format, view)) return {};
+
+    // Qt's TIFF reader is libtiff, which notes every GeoTIFF tag it does not know on stderr.
+    if (format == ImageFormat::Tiff) TIFFSetWarningHandler(nullptr);
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(file.get()),
+                                               static_cast<qsizetype>(fileSize));
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly)) return {};
+    QImageReader reader(&buffer, readerFormat);
+    // The pixels as stored, whatever orientation a camera noted: the calibration names them.
+    reader.setAutoTransform(false);
+    // A BMP stored top down gives its height negative; its rows still come out top first.
+    const QSize claimed = reader.size();
+    const QSize size(claimed.width(), claimed.height() == INT_MIN ? 0 : std::abs(claimed.height()));
+    if (size.isEmpty() || size.width() > kMostSide || size.height() > kMostSide ||
+        int64_t{size.width()} * size.height() > kMostPixels) {
+        return {};
+    }
+    const int64_t words = int64_t{size.width()} * size.height() * 4;
+    const int64_t decoded = ImageBytes(size, reader.imageFormat());
+    if (!platform::BitmapMemoryHolds(decoded + std::max<int64_t>(fileSize, words))) return {};
+    QImageReader::setAllocationLimit(kReaderLimitMegabytes);
+    // A run-length BMP may leave pixels unwritten (a delta, an early end of line or of the
+    // bitmap), and Qt's reader leaves those as the allocation held them. The readers decode
+    // into an image given at the right size and format, so one cleared first gives every
+    // skipped pixel colour index 0. GIF announces no format; its reader fills each frame.
+    QImage image(size, reader.imageFormat());
+    if (!image.isNull()) image.fill(0);
+    if (!reader.read(&image) || image.size() != size) return {};
+    buffer.close();
+    file.reset();
+
+    // Converted a band of rows at a time, so that no second whole image is ever held.
+    const bool alpha = image.hasAlphaChannel();
+    const QImage::Format target =
+        alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    const int width = size.width();
+    const int height = size.height();
+    constexpr int kBandRows = 64;
+    pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int top = 0; top < height; top += kBandRows) {
+        const int rows = std::min(kBandRows, height - top);
+        const bool direct = image.format() == target;
+        const QImage band =
+            direct ? QImage() : image.copy(0, top, width, rows).convertToFormat(target);
+        if (!direct && band.isNull()) return {};
+        for (int y = 0; y < rows; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(
+                direct ? image.constScanLine(top + y) : band.constScanLine(y));
+            uint32_t* out = pixels.data() + static_cast<size_t>(top + y) * width;
             if (alpha) {
                 for (int x = 0; x < width; ++x) out[x] = OverWhite(row[x]);
             } else {
                 for (int x = 0; x < width; ++x) out[x] = row[x] | 0xFF000000u;
             }
         }
-        auto bitmap = std::make_unique<BitmapObject>(width, height, std::move(pixels));
+    }
+    return size;
+}
+
+HBITMAP LoadImageBitmap(LPCWSTR path, bool bmpOnly) {
+    try {
+        std::vector<uint32_t> pixels;
+        const QSize size = DecodeImageFile(path, bmpOnly, pixels);
+        if (size.isEmpty()) return nullptr;
+        auto bitmap =
+            std::make_unique<BitmapObject>(size.width(), size.height(), std::move(pixels));
         HBITMAP handle = bitmap.get();
-        platform::State().bitmaps.emplace(handle, std::move(bitmap));
+        platform::Drawing().bitmaps.emplace(handle, std::move(bitmap));
         return handle;
     } catch (const std::bad_alloc&) {
         return nullptr;  // an image within the caps that this machine still cannot hold

@@ -1,4 +1,4 @@
-// Structure walks over BMP, JPEG, GIF and PNG files: only lengths and markers, no decoding.
+// Structure walks over BMP, JPEG, GIF, PNG and TIFF files: only lengths and markers, no decoding.
 #include "platform/images/image_framing.h"
 
 #include <cstring>
@@ -154,6 +154,19 @@ bool PngComplete(Bytes b) {
     return false;
 }
 
+// Byte order "II" (little-endian) or "MM", 42, the offset of the first directory, which must
+// lie whole in the file: its entry count, then 12 bytes an entry. Unlike the other decoders,
+// Qt's TIFF reader (libtiff) refuses strips and tiles cut short by itself. BigTIFF is not
+// taken.
+bool TiffComplete(Bytes b) {
+    if (b.size() < 8) return false;
+    const bool little = b[0] == 'I';
+    auto u16 = [&](size_t at) { return little ? Le16(b, at) : Be16(b, at); };
+    if (u16(2) != 42) return false;
+    const uint64_t directory = little ? Le32(b, 4) : Be32(b, 4);
+    return directory + 2 <= b.size() && directory + 2 + uint64_t{u16(directory)} * 12 <= b.size();
+}
+
 }  // namespace
 
 ImageFormat SniffImageFormat(std::span<const uint8_t> bytes) {
@@ -164,6 +177,7 @@ ImageFormat SniffImageFormat(std::span<const uint8_t> bytes) {
     if (startsWith("\xFF\xD8\xFF", 3)) return ImageFormat::Jpeg;
     if (startsWith("GIF87a", 6) || startsWith("GIF89a", 6)) return ImageFormat::Gif;
     if (startsWith(kPngSignature, sizeof kPngSignature)) return ImageFormat::Png;
+    if (startsWith("II*\0", 4) || startsWith("MM\0*", 4)) return ImageFormat::Tiff;
     return ImageFormat::Unknown;
 }
 
@@ -177,6 +191,8 @@ bool ImageBytesComplete(ImageFormat format, std::span<const uint8_t> bytes) {
             return GifComplete(bytes);
         case ImageFormat::Png:
             return PngComplete(bytes);
+        case ImageFormat::Tiff:
+            return TiffComplete(bytes);
         case ImageFormat::Unknown:
             break;
     }

@@ -1,6 +1,9 @@
 // Resources of a program edition: strings, accelerator tables, bitmaps, dialogs, menus and the
 // menu bar's description.
 // An instance handle points at the edition's ResourceModule.
+//
+// In this folder: resources (finding and loading them) and accelerators
+// (TranslateAcceleratorW).
 #pragma once
 
 #include <span>

@@ -27,6 +27,10 @@ int WaitFor(int fd, short events, Deadline deadline) {
 
 }  // namespace
 
+std::chrono::milliseconds NextReadBound(const LineRhythm& rhythm) {
+    return rhythm.emptyReads >= kSilentReads ? kSilentBound : kReadBound;
+}
+
 long ReadSome(int fd, BYTE* buffer, size_t size, Deadline deadline) {
     if (size == 0) return 0;
     for (;;) {

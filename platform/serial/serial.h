@@ -1,4 +1,10 @@
-// Serial line control on handles opened from "COM1:" to "COM9:".
+// Serial ports: line control on handles opened from "COM1:" to "COM9:" (platform/files/);
+// reads and writes go through ReadFile and WriteFile.
+//
+// Behind each port is a source (serial_source.h): a termios device, a TCP feed or gpsd, a
+// replay file, the built-in simulator, or one a front end supplies. port_map and
+// source_names choose it from the port's text; fd_io holds the bounded read loop, with its
+// hang-up rule, that the descriptor sources share.
 #pragma once
 
 #include "platform/win_types.h"

@@ -1,5 +1,6 @@
 // Serial handles: "COM1:" to "COM9:" opened on their sources, with the device's line record.
 #include "platform/files/handles.h"
+#include "platform/installed_front_end.h"
 
 namespace platform {
 
@@ -12,7 +13,7 @@ int SerialPortNumber(std::u16string_view name) {
 
 HANDLE OpenSerialPort(int port) {
     // A port is held by one handle at a time, as on the device.
-    for (const auto& [handle, object] : State().handles) {
+    for (const auto& [handle, object] : Handles()) {
         auto* open = dynamic_cast<SerialPortObject*>(object.get());
         if (open != nullptr && open->port == port) return INVALID_HANDLE_VALUE;
     }
@@ -63,6 +64,15 @@ BOOL SetCommState(HANDLE port, DCB* dcb) {
 BOOL PurgeComm(HANDLE port, DWORD flags) {
     auto* object = HandleAs<SerialPortObject>(port);
     if (object == nullptr) return FALSE;
-    if (flags & PURGE_RXCLEAR) object->source->Purge();
+    if (flags & PURGE_RXCLEAR) {
+        // A purge may wait for the end of a burst in progress: the window stays alive as
+        // during a read.
+        auto purge = [object] { object->source->Purge(); };
+        if (auto* frontEnd = platform::InstalledFrontEnd()) {
+            frontEnd->WhileReading(purge);
+        } else {
+            purge();
+        }
+    }
     return TRUE;
 }

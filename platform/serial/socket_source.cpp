@@ -29,20 +29,12 @@ class SocketSource final : public SerialSource {
             Filter(scratch, static_cast<size_t>(n));  // keeps the line state right
             queued -= static_cast<int>(n);
         }
+        DropRestOfBurst(fd_, rhythm_, [this](BYTE* bytes, size_t count) { Filter(bytes, count); });
     }
 
     bool Read(BYTE* buffer, DWORD size, DWORD* got) override {
-        const Deadline deadline = std::chrono::steady_clock::now() + kReadBound;
-        DWORD count = 0;
-        bool alive = true;
-        while (count < size) {
-            long n = ReadSome(fd_, buffer + count, size - count, deadline);
-            if (n < 0) alive = false;
-            if (n <= 0) break;
-            count += static_cast<DWORD>(Filter(buffer + count, static_cast<size_t>(n)));
-        }
-        if (got) *got = count;
-        return alive || count > 0;
+        return ReadBounded(fd_, buffer, size, got, rhythm_,
+                           [this](BYTE* bytes, size_t count) { return Filter(bytes, count); });
     }
 
     // gpsd takes commands on its socket, not receiver input: bytes for the receiver are
@@ -75,18 +67,21 @@ class SocketSource final : public SerialSource {
     bool gpsd_;
     bool lineStart_ = true;
     bool inJson_ = false;
+    LineRhythm rhythm_;
 };
 
 }  // namespace
 
-std::unique_ptr<SerialSource> OpenTcpSource(const std::string& address) {
-    int fd = ConnectTcp(address, nullptr);
+std::unique_ptr<SerialSource> OpenTcpSource(const std::string& address,
+                                            std::chrono::milliseconds bound) {
+    int fd = ConnectTcp(address, nullptr, bound);
     if (fd < 0) return nullptr;
     return std::make_unique<SocketSource>(fd, false);
 }
 
-std::unique_ptr<SerialSource> OpenGpsdSource(const std::string& address) {
-    int fd = ConnectTcp(address, "2947");
+std::unique_ptr<SerialSource> OpenGpsdSource(const std::string& address,
+                                             std::chrono::milliseconds bound) {
+    int fd = ConnectTcp(address, "2947", bound);
     if (fd < 0) return nullptr;
     auto source = std::make_unique<SocketSource>(fd, true);
     DWORD sent = 0;

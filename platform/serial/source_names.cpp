@@ -5,8 +5,28 @@
 
 #include "platform/serial/serial_source.h"
 #include "platform/serial/sources.h"
+#include "platform/serial/tcp_connect.h"
 
 namespace platform {
+namespace {
+
+// Devices and connections can go away and come back (a USB receiver plugged in again gets
+// the same name; gpsd restarted listens at the same address): they are opened again by name.
+std::unique_ptr<SerialSource> OpenDevice(const std::string& path) {
+    return ReopenWhenGone(OpenTermiosSource(path), [path] { return OpenTermiosSource(path); });
+}
+
+std::unique_ptr<SerialSource> OpenGpsd(const std::string& address) {
+    return ReopenWhenGone(OpenGpsdSource(address, kConnectBound),
+                          [address] { return OpenGpsdSource(address, kReconnectBound); });
+}
+
+std::unique_ptr<SerialSource> OpenTcp(const std::string& address) {
+    return ReopenWhenGone(OpenTcpSource(address, kConnectBound),
+                          [address] { return OpenTcpSource(address, kReconnectBound); });
+}
+
+}  // namespace
 
 std::unique_ptr<SerialSource> OpenSourceNamed(const std::string& name) {
     struct Prefix {
@@ -14,19 +34,19 @@ std::unique_ptr<SerialSource> OpenSourceNamed(const std::string& name) {
         std::unique_ptr<SerialSource> (*open)(const std::string&);
     };
     static constexpr Prefix kPrefixes[] = {
-        {"gpsd:", OpenGpsdSource},
-        {"tcp:", OpenTcpSource},
+        {"gpsd:", OpenGpsd},
+        {"tcp:", OpenTcp},
         {"replay:", OpenReplaySource},
     };
     if (name == "sim") return OpenSimulatorSource();
     for (const Prefix& prefix : kPrefixes) {
         if (name.starts_with(prefix.text)) return prefix.open(name.substr(prefix.text.size()));
     }
-    if (name.starts_with("/dev/")) return OpenTermiosSource(name);
+    if (name.starts_with("/dev/")) return OpenDevice(name);
 
     struct stat info;
     if (stat(name.c_str(), &info) != 0) return nullptr;
-    if (S_ISCHR(info.st_mode)) return OpenTermiosSource(name);
+    if (S_ISCHR(info.st_mode)) return OpenDevice(name);
     if (S_ISREG(info.st_mode)) return OpenReplaySource(name);
     return nullptr;
 }

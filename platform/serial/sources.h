@@ -1,6 +1,8 @@
 // The kinds of source a port's text can name; each returns null when it cannot open.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,16 +13,25 @@ namespace platform {
 // A serial device (USB, ACM, UART, rfcomm, pseudo-terminal), opened exclusively.
 std::unique_ptr<SerialSource> OpenTermiosSource(const std::string& path);
 
-// Raw NMEA from a TCP server, `address` being "HOST:PORT".
-std::unique_ptr<SerialSource> OpenTcpSource(const std::string& address);
+// Raw NMEA from a TCP server, `address` being "HOST:PORT", connected within `bound`.
+std::unique_ptr<SerialSource> OpenTcpSource(const std::string& address,
+                                            std::chrono::milliseconds bound);
 
-// NMEA from gpsd at "HOST:PORT" (port 2947 when left out), its JSON lines dropped.
-std::unique_ptr<SerialSource> OpenGpsdSource(const std::string& address);
+// NMEA from gpsd at "HOST:PORT" (port 2947 when left out), its JSON lines dropped, connected
+// within `bound`.
+std::unique_ptr<SerialSource> OpenGpsdSource(const std::string& address,
+                                             std::chrono::milliseconds bound);
 
 // A file of NMEA text played at the line rate, from the opening on, looping at its end.
 std::unique_ptr<SerialSource> OpenReplaySource(const std::string& path);
 
 // The replay of the bundled demo track, found in the program's data folders.
 std::unique_ptr<SerialSource> OpenSimulatorSource();
+
+// A source that comes back by itself: once `source` is gone (its read failed: the device
+// unplugged, the connection closed), each later read fails, and tries `reopen` when its turn
+// has come, at growing intervals up to a few seconds. null stays null.
+std::unique_ptr<SerialSource> ReopenWhenGone(std::unique_ptr<SerialSource> source,
+                                             std::function<std::unique_ptr<SerialSource>()> reopen);
 
 }  // namespace platform

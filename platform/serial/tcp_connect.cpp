@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace platform {
 namespace {
 
-constexpr std::chrono::milliseconds kConnectBound{2000};
+using Clock = std::chrono::steady_clock;
 
 bool SplitAddress(const std::string& address, const char* defaultPort, std::string& host,
                   std::string& port) {
@@ -32,6 +35,46 @@ bool SplitAddress(const std::string& address, const char* defaultPort, std::stri
     return !port.empty();
 }
 
+// The addresses of host and port, or null. A numeric address needs no lookup; a name is looked
+// up on a thread of its own, which is left to finish alone when the deadline comes first: a
+// resolver that does not answer must not hold the program.
+addrinfo* Resolve(const std::string& host, const std::string& port, Clock::time_point deadline) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) == 0) return found;
+
+    struct Lookup {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        bool abandoned = false;
+        addrinfo* found = nullptr;
+    };
+    auto lookup = std::make_shared<Lookup>();
+    hints.ai_flags = 0;
+    std::thread([lookup, host, port, hints] {
+        addrinfo* result = nullptr;
+        if (getaddrinfo(host.c_str(), port.c_str(), &hints, &result) != 0) result = nullptr;
+        std::lock_guard lock(lookup->mutex);
+        if (lookup->abandoned) {
+            if (result != nullptr) freeaddrinfo(result);
+        } else {
+            lookup->found = result;
+        }
+        lookup->finished = true;
+        lookup->done.notify_all();
+    }).detach();
+    std::unique_lock lock(lookup->mutex);
+    if (!lookup->done.wait_until(lock, deadline, [&] { return lookup->finished; })) {
+        lookup->abandoned = true;
+        return nullptr;
+    }
+    return lookup->found;
+}
+
 bool FinishConnect(int fd, std::chrono::steady_clock::time_point deadline) {
     for (;;) {
         auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline -
@@ -49,16 +92,14 @@ bool FinishConnect(int fd, std::chrono::steady_clock::time_point deadline) {
 
 }  // namespace
 
-int ConnectTcp(const std::string& address, const char* defaultPort) {
+int ConnectTcp(const std::string& address, const char* defaultPort,
+               std::chrono::milliseconds bound) {
+    const auto deadline = Clock::now() + bound;
     std::string host, port;
     if (!SplitAddress(address, defaultPort, host, port)) return -1;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) return -1;
+    addrinfo* found = Resolve(host, port, deadline);
+    if (found == nullptr) return -1;
 
-    const auto deadline = std::chrono::steady_clock::now() + kConnectBound;
     int fd = -1;
     for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
         int s = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);

@@ -49,21 +49,13 @@ class TermiosSource final : public SerialSource {
                tcsetattr(fd_, TCSANOW, &t) == 0;
     }
 
-    void Purge() override { tcflush(fd_, TCIFLUSH); }
+    void Purge() override {
+        tcflush(fd_, TCIFLUSH);
+        DropRestOfBurst(fd_, rhythm_, [](BYTE*, size_t) {});
+    }
 
     bool Read(BYTE* buffer, DWORD size, DWORD* got) override {
-        const Deadline deadline = std::chrono::steady_clock::now() + kReadBound;
-        DWORD count = 0;
-        bool alive = true;
-        while (count < size) {
-            long n = ReadSome(fd_, buffer + count, size - count, deadline);
-            if (n < 0) alive = false;
-            if (n <= 0) break;
-            count += static_cast<DWORD>(n);
-        }
-        if (got) *got = count;
-        // Bytes that came before a hang-up are still delivered; the next read fails.
-        return alive || count > 0;
+        return ReadBounded(fd_, buffer, size, got, rhythm_);
     }
 
     bool Write(const BYTE* buffer, DWORD size, DWORD* written) override {
@@ -73,6 +65,7 @@ class TermiosSource final : public SerialSource {
 
   private:
     int fd_;
+    LineRhythm rhythm_;
 };
 
 }  // namespace

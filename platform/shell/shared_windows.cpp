@@ -1,45 +1,47 @@
 #include "platform/shell/shared_windows.h"
 
-#include "platform/frontend.h"
-#include "platform/platform_state.h"
+#include "platform/installed_front_end.h"
+#include "platform/shell/shell_bars.h"
 #include "platform/shell/window_sockets.h"
+#include "platform/windows/window_table.h"
 
 namespace platform {
 
 void ShareWindowsAcrossProcesses(bool share) {
-    State().shareWindows = share;
+    Bars().shareWindows = share;
 }
 
 void ServeWindowRequests() {
-    // By index: the front end runs in between and may add windows.
-    auto& windows = State().windows;
-    for (size_t i = 0; i < windows.size(); ++i) {
-        WindowRecord& record = *windows[i];
-        if (record.destroyed || record.remote || !record.socket) continue;
-        if (TakeRaiseRequests(*record.socket)) BringForward(&record);
+    // The windows as they were: the front end runs in between and may add or destroy some.
+    std::vector<HWND> shared;
+    for (const WindowRecord* record : Windows().live) {
+        if (!record->remote && record->socket) shared.push_back(record->handle);
+    }
+    for (HWND window : shared) {
+        WindowRecord* record = LiveWindow(window);
+        if (record != nullptr && record->socket && TakeRaiseRequests(*record->socket))
+            BringForward(window);
     }
 }
 
 void PublishWindow(HWND window) {
     WindowRecord* record = LiveWindow(window);
-    if (!State().shareWindows || record == nullptr || record->parent != nullptr) return;
+    if (!Bars().shareWindows || record == nullptr || record->parent != nullptr) return;
     record->socket = BindWindowSocket(record->className, record->title);
-    if (record->socket && State().frontEnd != nullptr) {
-        State().frontEnd->WatchRequests(record->socket->fd, true);
-    }
+    FrontEnd* frontEnd = InstalledFrontEnd();
+    if (record->socket && frontEnd != nullptr) frontEnd->WatchRequests(record->socket->fd, true);
 }
 
 void WithdrawWindow(HWND window) {
     WindowRecord* record = LiveWindow(window);
     if (record == nullptr || !record->socket) return;
-    if (!record->remote && State().frontEnd != nullptr) {
-        State().frontEnd->WatchRequests(record->socket->fd, false);
-    }
+    FrontEnd* frontEnd = InstalledFrontEnd();
+    if (!record->remote && frontEnd != nullptr) frontEnd->WatchRequests(record->socket->fd, false);
     record->socket.reset();
 }
 
 HWND FindWindowElsewhere(LPCWSTR className, LPCWSTR title) {
-    if (!State().shareWindows || className == nullptr || title == nullptr) return nullptr;
+    if (!Bars().shareWindows || className == nullptr || title == nullptr) return nullptr;
     std::shared_ptr<WindowSocket> socket = ConnectWindowSocket(className, title);
     if (!socket) return nullptr;
     auto record = std::make_unique<WindowRecord>();
@@ -47,16 +49,14 @@ HWND FindWindowElsewhere(LPCWSTR className, LPCWSTR title) {
     record->title = title;
     record->socket = std::move(socket);
     record->remote = true;
-    HWND window = record.get();
-    State().windows.push_back(std::move(record));
-    return window;
+    return AddWindow(std::move(record));
 }
 
 bool BringForward(HWND window) {
     WindowRecord* record = LiveWindow(window);
     if (record == nullptr) return false;
     if (record->remote) return SendRaiseRequest(*record->socket);
-    if (State().frontEnd != nullptr) State().frontEnd->RaiseWindow(window);
+    if (FrontEnd* frontEnd = InstalledFrontEnd()) frontEnd->RaiseWindow(window);
     return true;
 }
 

@@ -1,21 +1,28 @@
 // The shell's bars as tracked state; the front end shows them from Shell().
 #include "platform/shell/shell.h"
 
-#include "platform/platform_state.h"
+#include "platform/installed_front_end.h"
 #include "platform/resources/resources.h"
+#include "platform/shell/shell_bars.h"
+#include "platform/windows/window_table.h"
 
 namespace platform {
 
+ShellBars& Bars() {
+    static ShellBars bars;
+    return bars;
+}
+
 void NotifyShellChanged() {
-    if (State().frontEnd != nullptr) State().frontEnd->ShellChanged();
+    if (FrontEnd* frontEnd = InstalledFrontEnd()) frontEnd->ShellChanged();
 }
 
 const ShellState& Shell() {
-    ShellState& shell = State().shell;
-    WindowRecord* bar = LiveWindow(State().menuBar);
+    ShellState& shell = Bars().shell;
+    WindowRecord* bar = LiveWindow(Bars().menuBar);
     shell.menuBarExists = bar != nullptr;
     shell.menuBarVisible = bar != nullptr && bar->visible;
-    WindowRecord* commandBar = LiveWindow(State().commandBar);
+    WindowRecord* commandBar = LiveWindow(Bars().commandBar);
     shell.commandBarExists = commandBar != nullptr;
     shell.commandBarVisible = commandBar != nullptr && commandBar->visible;
     return shell;
@@ -32,30 +39,35 @@ const MenuResource* ShownMenu() {
 
 bool IsShellBar(HWND window) {
     return window != nullptr &&
-           (window == State().menuBar || window == State().commandBar || window == State().taskBar);
+           (window == Bars().menuBar || window == Bars().commandBar || window == Bars().taskBar);
+}
+
+void ShellBarShown(HWND window, bool visible) {
+    if (!IsShellBar(window)) return;
+    if (window == Bars().taskBar) Bars().shell.taskBarVisible = visible;
+    NotifyShellChanged();
 }
 
 void EnsureTaskBar() {
-    if (LiveWindow(State().taskBar) != nullptr) return;
+    if (LiveWindow(Bars().taskBar) != nullptr) return;
     auto bar = std::make_unique<WindowRecord>();
     bar->className = kTaskBarClass;
-    bar->visible = State().shell.taskBarVisible;
-    State().taskBar = bar.get();
-    State().windows.push_back(std::move(bar));
+    bar->visible = Bars().shell.taskBarVisible;
+    Bars().taskBar = AddWindow(std::move(bar));
 }
 
 void SetInputPanelOpen(bool open) {
-    State().shell.inputPanelOpen = open;
+    Bars().shell.inputPanelOpen = open;
 }
 
 }  // namespace platform
 
 BOOL SHFullScreen(HWND window, DWORD state) {
     if (platform::LiveWindow(window) == nullptr) return FALSE;
-    platform::ShellState& shell = platform::State().shell;
+    platform::ShellState& shell = platform::Bars().shell;
     if (state & SHFS_SHOWTASKBAR) shell.taskBarVisible = true;
     if (state & SHFS_HIDETASKBAR) shell.taskBarVisible = false;
-    if (WindowRecord* taskBar = platform::LiveWindow(platform::State().taskBar)) {
+    if (WindowRecord* taskBar = platform::LiveWindow(platform::Bars().taskBar)) {
         taskBar->visible = shell.taskBarVisible;
     }
     if (state & SHFS_SHOWSIPBUTTON) shell.sipButtonVisible = true;
@@ -75,11 +87,11 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
     bar->className = u"menu_worker";
     bar->parent = info->hwndParent;
     bar->visible = true;
-    HWND handle = bar.get();
-    platform::State().windows.push_back(std::move(bar));
-    platform::State().menuBar = handle;
-    platform::State().shell.menuBarButtons = buttons;
-    platform::State().shell.menuBarModule = info->hInstRes;
+    HWND handle = platform::AddWindow(std::move(bar));
+    if (handle == nullptr) return FALSE;
+    platform::Bars().menuBar = handle;
+    platform::Bars().shell.menuBarButtons = buttons;
+    platform::Bars().shell.menuBarModule = info->hInstRes;
     info->hwndMB = handle;
     platform::NotifyShellChanged();
     return TRUE;
@@ -90,7 +102,7 @@ BOOL SHHandleWMActivate(HWND window, WPARAM, LPARAM, SHACTIVATEINFO* info, DWORD
 }
 
 BOOL SipShowIM(DWORD flags) {
-    platform::State().shell.inputPanelOpen = (flags & SIPF_ON) != 0;
+    platform::Bars().shell.inputPanelOpen = (flags & SIPF_ON) != 0;
     platform::NotifyShellChanged();
     return TRUE;
 }
@@ -101,39 +113,39 @@ HWND CommandBar_Create(HINSTANCE, HWND parent, int) {
     bar->className = u"command_bar";
     bar->parent = parent;
     bar->visible = true;
-    HWND handle = bar.get();
-    platform::State().windows.push_back(std::move(bar));
-    platform::State().commandBar = handle;
-    platform::State().shell.commandBarMenu = nullptr;
-    platform::State().shell.commandBarCloseButton = false;
+    HWND handle = platform::AddWindow(std::move(bar));
+    if (handle == nullptr) return nullptr;
+    platform::Bars().commandBar = handle;
+    platform::Bars().shell.commandBarMenu = nullptr;
+    platform::Bars().shell.commandBarCloseButton = false;
     platform::NotifyShellChanged();
     return handle;
 }
 
 BOOL CommandBar_InsertMenubar(HWND bar, HINSTANCE instance, WORD menu, WORD) {
-    if (bar == nullptr || bar != platform::State().commandBar ||
+    if (bar == nullptr || bar != platform::Bars().commandBar ||
         platform::LiveWindow(bar) == nullptr) {
         return FALSE;
     }
     const MenuResource* found = platform::FindMenu(instance, menu);
     if (found == nullptr) return FALSE;
-    platform::State().shell.commandBarMenu = found;
+    platform::Bars().shell.commandBarMenu = found;
     platform::NotifyShellChanged();
     return TRUE;
 }
 
 BOOL CommandBar_AddAdornments(HWND bar, DWORD, DWORD) {
-    if (bar == nullptr || bar != platform::State().commandBar ||
+    if (bar == nullptr || bar != platform::Bars().commandBar ||
         platform::LiveWindow(bar) == nullptr) {
         return FALSE;
     }
-    platform::State().shell.commandBarCloseButton = true;
+    platform::Bars().shell.commandBarCloseButton = true;
     platform::NotifyShellChanged();
     return TRUE;
 }
 
 BOOL CommandBar_Show(HWND bar, BOOL show) {
-    if (bar == nullptr || bar != platform::State().commandBar) return FALSE;
+    if (bar == nullptr || bar != platform::Bars().commandBar) return FALSE;
     ShowWindow(bar, show ? SW_SHOW : SW_HIDE);
     return TRUE;
 }

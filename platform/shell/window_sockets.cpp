@@ -36,12 +36,20 @@ std::string NamePart(std::u16string_view text) {
     return name;
 }
 
-// The user's runtime folder. A session without one (a bare X server, a login over ssh) gets a
-// folder of its own under $TMPDIR or /tmp, used only when it is a real folder of this user
-// that nobody else can enter: others could otherwise plant or read the sockets.
+// Whether only this user may enter `folder`: a real folder (no link), the user's own, with no
+// rights for the group or others. Any other folder lets others plant or read the sockets.
+bool PrivateFolder(const std::string& folder) {
+    struct stat status;
+    return lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == getuid() && (status.st_mode & 077) == 0;
+}
+
+// The user's runtime folder, when it is private. A session without one (a bare X server, a
+// login over ssh), or with one that others may enter, gets a folder of its own under $TMPDIR
+// or /tmp, used only when it is private too.
 bool RuntimeFolder(std::string& folder) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] == '/') {
+    if (runtime != nullptr && runtime[0] == '/' && PrivateFolder(runtime)) {
         folder = runtime;
         return true;
     }
@@ -49,9 +57,7 @@ bool RuntimeFolder(std::string& folder) {
     folder = temporary != nullptr && temporary[0] == '/' ? temporary : "/tmp";
     folder += "/movingmap-" + std::to_string(getuid());
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    struct stat status;
-    return lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
-           status.st_uid == getuid() && (status.st_mode & 077) == 0;
+    return PrivateFolder(folder);
 }
 
 // The socket's address; false without a usable runtime folder or when the path does not fit.

@@ -1,6 +1,7 @@
 // How another process of the same user reaches a top-level window: a datagram socket in the
-// user's runtime folder ($XDG_RUNTIME_DIR, else a private movingmap-<uid> folder in the
-// temporary folder), named after the window's class and title. Internal to platform/.
+// user's runtime folder ($XDG_RUNTIME_DIR when only the user may enter it, else a private
+// movingmap-<uid> folder in the temporary folder), named after the window's class and title.
+// Internal to platform/.
 #pragma once
 
 #include <sys/types.h>

@@ -1,4 +1,5 @@
-// Wide (UTF-16) texts to and from UTF-8, for paths and for front ends.
+// Wide (UTF-16) texts to and from UTF-8: for paths, for front ends, and for the program's
+// state dump.
 #pragma once
 
 #include <string>

@@ -1,6 +1,5 @@
 // Window rectangles: where a window is, its client area, its parent, and moving it.
-#include "platform/platform_state.h"
-#include "platform/windows/windowing.h"
+#include "platform/windows/window_table.h"
 
 using platform::LiveWindow;
 
@@ -29,7 +28,7 @@ BOOL GetClientRect(HWND window, RECT* rect) {
 
 HWND GetParent(HWND window) {
     WindowRecord* record = LiveWindow(window);
-    return record != nullptr ? LiveWindow(record->parent) : nullptr;
+    return record != nullptr && LiveWindow(record->parent) != nullptr ? record->parent : nullptr;
 }
 
 BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags) {

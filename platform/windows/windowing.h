@@ -1,4 +1,15 @@
-// Windows, the message queue and window procedures, painting and the screen.
+// Windows and messages: window classes and windows, the one message queue and window
+// procedures, and the contexts a window paints with.
+//
+// One thread, one queue. PostMessageW queues; SendMessageW calls the window procedure at once.
+// GetMessageW hands out the next queued message; with none queued it asks the front end
+// (FrontEnd::Idle), which waits for the person and delivers input or lets the first invalid
+// window's WM_PAINT run. Modal windows run a nested loop (modal_loop.h) that keeps
+// dispatching every message, the main window's paints included.
+//
+// In this folder: window_table (windows and classes), message_queue (the queue and its
+// pacing), modal_loop, finding_windows (FindWindowW, SetForegroundWindow), window_geometry
+// and paint_contexts (BeginPaint and GetDC, which land on the screen surface of drawing/).
 #pragma once
 
 #include "platform/win_types.h"
@@ -55,6 +66,9 @@ void PostQuitMessage(int exitCode);
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 int GetSystemMetrics(int index);
+// The file the program was started with (a file manager's "open with"), empty for none. Unlike
+// the device's it holds that one name only, unquoted: not the program's name nor options.
+LPCWSTR GetCommandLineW();
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
 HGDIOBJ GetStockObject(int object);
 

@@ -1,5 +1,5 @@
 // The rovina2 resource module: strings, accelerators, mark bitmaps, dialogs and the menu.
-#include "platform/program_entry.h"
+#include "app/program_entry.h"
 #include "platform/resources/resources.h"
 #include "resources/rovina2/command_ids.h"
 #include "resources/rovina2/dialog_resources.h"

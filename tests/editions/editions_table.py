@@ -24,9 +24,13 @@ DATA = os.path.join(SOURCE_DIR, "tests", "scenarios", "data")
 
 # The manual log's buttons: one script presses them in both editions.
 BUTTONS = {"vela5": {"READ": "1006", "SAVE": "1005"}, "rovina2": {"READ": "1008", "SAVE": "1007"}}
+NOTEBOOK = {"vela5": dict(BUTTONS["vela5"], CLEAR="1008", FIELD="1007"),
+            "rovina2": dict(BUTTONS["rovina2"], CLEAR="1009", FIELD="1006")}
 
 FIX_2 = "$GPGGA,161230.487,3723.2481,N,12158.3422,W,1,07,1.0,9.0,M,,,,0000*1C "
 NOTE_1 = "1) 16h12m31s, 37deg23.2490min N, 121deg58.3430min W. "
+NOTE_GPX = "1) 12h00m00s, 13deg01.8000min N, 080deg04.2000min E. "
+TYPED_GPX = "trip\\r\\n1) 12h00m00s, 13deg01.8000min N, 80deg04.2000min E. é"
 IMAGE_FILTERS = {
     "vela5": 'filter "(*.BMP)" "*.BMP" filter "(*.bmp)" "*.bmp" filter "(*.jpg)" "*.jpg" '
              'filter "(*.gif)" "*.gif"',
@@ -151,6 +155,13 @@ CASES = [Case(*row) for row in [
          ['box "Shapefile Warning" "Warning! DBF record size does not match! Files may be '
           'corrupt!"']),
     ] + REFUSED_OR_DRAWN),
+    # A header counting more records than the file and the index hold: rovina2 warns and draws
+    # every record the index names.
+    ("dbf_counts_more", "shape_load.script", shape_set("dbf_more", 1), SHAPE_DIALOG + [
+        (['box "Shape file" "ERROR! DBF record size does not match!"'],
+         ['box "Shapefile Warning" "Warning! DBF record size does not match! Files may be '
+          'corrupt!"']),
+    ] + REFUSED_OR_DRAWN),
     ("shx_offset_differs", "shape_load.script", shape_set("shx_offset", 1), SHAPE_DIALOG + [
         (['box "shapefile" "shp or shx file is wrong!"'],
          ['box "Shapefile Warning" "Warning! shp or shx file is wrong!"']),
@@ -169,6 +180,27 @@ CASES = [Case(*row) for row in [
         # The map's own pixel (38, 38): red 4 x 38, green 4 x 38, blue 90.
         (["pixel stamped.png 100,160 srgb(152,152,90)"], [f"pixel stamped.png 100,160 {GREEN}"]),
     ], None, [("stamped.png", 100, 160)]),
+    # Both logs as GPX alike: only the numbers of dialogs and controls and the log dialogs'
+    # filters differ, as they always have.
+    ("gpx_logs", "gpx_logs.script", NOTEBOOK, MAP_DIALOGS + [
+        (['box "Message" "Stopping GPS com port"'], ['box "Message" "Stopping GPS"']),
+        (['dialog 110 "Dialog"'], ['dialog 127 "Dialog"']),
+        (["dialog 110 ended 6"], ["dialog 127 ended 6"]),
+    ] + [(['dialog 112 "Dialog"'], ['dialog 128 "Dialog"']),
+         (["dialog 112 ended 6"], ["dialog 128 ended 6"])] * 2 + [
+        ([f'dialog 105 "Manual log" 1007="{NOTE_GPX}"', f'> dialog set 1007 "{TYPED_GPX}"',
+          "> dialog press 1005",
+          'file "Open File" name "log.txt" ' + LOG_FILTERS["vela5"] + " createprompt"],
+         [f'dialog 108 "Manual log" 1006="{NOTE_GPX}"', f'> dialog set 1006 "{TYPED_GPX}"',
+          "> dialog press 1007",
+          'file "Open File" name "log.txt" ' + LOG_FILTERS["rovina2"] + " createprompt"]),
+        # "Clear" is 1008 in vela5, the number of rovina2's "Read".
+        ([], ["> dialog press 1009"]),
+        (["> dialog press 1006",
+          'file "Open File" name "log.txt" ' + LOG_FILTERS["vela5"] + " mustexist"],
+         ['file "Open File" name "log.txt" ' + LOG_FILTERS["rovina2"] + " mustexist"]),
+        ([f'dialog 105 ended 1 1007="{TYPED_GPX}"'], [f'dialog 108 ended 1 1006="{TYPED_GPX}"']),
+    ]),
     # vela5's "erase" clears the map too, rovina2's keeps what is drawn on it.
     ("erase_keeps_stamps", "erase_keeps_stamps.script", {}, MAP_DIALOGS + [
         (['box "Message" "Stopping GPS com port"'], ['box "Message" "Stopping GPS"']),
@@ -192,6 +224,8 @@ def make_shape_sets(folder):
                 spoiled.write(data)
     # The attribute file counts one record of the two.
     spoil("dbf_count", [("dbf", 4, struct.pack("<I", 1))])
+    # ... and three records, of which it holds two.
+    spoil("dbf_more", [("dbf", 4, struct.pack("<I", 3))])
     # The second record's index offset points one word past the record.
     with open(os.path.join(DATA, "roads.shx"), "rb") as index:
         second = struct.unpack(">i", index.read()[108:112])[0]

@@ -67,6 +67,9 @@ class Install(unittest.TestCase):
                 keys = entry_keys(entry)
                 self.assertTrue(os.access(self.installed("bin", keys["Exec"].split()[0]),
                                           os.X_OK), keys["Exec"])
+                # A file manager opens maps and shapefile sets with it, one file a start.
+                self.assertEqual(keys["Exec"].split()[1:], ["%f"])
+                self.assertIn("image/bmp", keys["MimeType"].split(";"))
                 icon = self.installed("share", "icons", "hicolor", "scalable", "apps",
                                       keys["Icon"] + ".svg")
                 self.assertEqual(ElementTree.parse(icon).getroot().tag,

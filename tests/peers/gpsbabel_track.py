@@ -5,7 +5,9 @@ the program keeps and the position line it builds from them) and the GPX track p
 sentence stands for (its time and, within the rounding of GPSBabel's minutes, its position).
 """
 
+import os
 import shutil
+import socket
 import subprocess
 import sys
 
@@ -48,6 +50,30 @@ def require_tool(name, package, path=None):
         fail("%s is not installed (Debian package %s; tools/install-deps installs it)"
              % (name, package))
     return found
+
+
+def free_port():
+    """A TCP port on the loopback that nothing listens on now."""
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def run_script(program, script_path, work, drive, env=None):
+    """Runs vela5-script on the script in `work` and `drive(proc)` while it runs (its standard
+    output is a pipe); returns the program's exit code and its standard error."""
+    with open(os.path.join(work, "stderr"), "w+b") as errors:
+        proc = subprocess.Popen([program, script_path], stdout=subprocess.PIPE, stderr=errors,
+                                stdin=subprocess.DEVNULL, cwd=work, env=env)
+        try:
+            drive(proc)
+            code = proc.wait(timeout=30)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+        errors.seek(0)
+        return code, errors.read().decode(errors="replace")
 
 
 def write_gpx(path):
@@ -100,8 +126,25 @@ def position_line(time, latitude, north_south, longitude, east_west):
         north_south[0:1], longitude[0:3], longitude[3:5], longitude[6:10], east_west[0:1])
 
 
+def poll_frame(lines, first, block=200):
+    """The sentence a poll frames when its block holds lines[first:] from its start.
+
+    That is the first GGA sentence that lies whole in the block and passes its checksum, or,
+    without one, the first sentence.
+    """
+    used = 0
+    for line in lines[first:]:
+        used += len(line)
+        if used > block:
+            break
+        sentence = line.decode("ascii").rstrip("\r\n")
+        if sentence[3:6] == "GGA" and nmea_checksum_ok(sentence):
+            return line
+    return lines[first]
+
+
 def expected_after(line):
-    """The dumped fields after a poll whose first complete sentence was `line`.
+    """The dumped fields after a poll whose frame was `line`.
 
     Fields a sentence other than GGA leaves alone are not named.
     """

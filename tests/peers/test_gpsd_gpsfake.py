@@ -27,8 +27,9 @@ import sys
 import tempfile
 import time
 
-from gpsbabel_track import (TRACK, Transcript, differences, expected_after, fail, go_script,
-                            gpsbabel_nmea, require_tool, track_point_of, write_gpx)
+from gpsbabel_track import (TRACK, Transcript, differences, expected_after, fail, free_port,
+                            go_script, gpsbabel_nmea, require_tool, run_script, track_point_of,
+                            write_gpx)
 
 SEND_DELAY = 0.3  # after a poll starts: inside its one-second read, after its purge
 START_POLLS = 40  # polls (of up to a second) for gpsd to open and probe the device
@@ -64,12 +65,6 @@ def main():
                 run_against_gpsd(program, work, lines, port, feeder)
             finally:
                 stop(feeder, port)
-
-
-def free_port():
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def wait_for_first_prompt(feeder, errors):
@@ -135,18 +130,11 @@ def run_against_gpsd(program, work, lines, port, feeder):
 
     env = dict(os.environ, GPS_COM8="gpsd:127.0.0.1:%d" % port)
     transcript = Transcript()
-    with open(os.path.join(work, "stderr"), "w+b") as errors:
-        proc = subprocess.Popen([program, script_path], stdout=subprocess.PIPE, stderr=errors,
-                                stdin=subprocess.DEVNULL, cwd=work, env=env)
-        try:
-            released, first_release, gone_at = drive(proc, lines, port, feeder, transcript)
-            code = proc.wait(timeout=30)
-        finally:
-            if proc.poll() is None:
-                proc.kill()
-                proc.wait()
-        errors.seek(0)
-        stderr = errors.read().decode(errors="replace")
+    driven = []
+    code, stderr = run_script(
+        program, script_path, work,
+        lambda proc: driven.extend(drive(proc, lines, port, feeder, transcript)), env)
+    released, first_release, gone_at = driven
 
     report = "\n--- transcript ---\n%s\n--- stderr ---\n%s" % (transcript.text(), stderr)
     if code != 0:

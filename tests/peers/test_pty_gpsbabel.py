@@ -6,8 +6,9 @@ the line raw itself, or no sentence would keep its CR LF. The master runs in pac
 each PurgeComm of a poll (tcflush of the slave's input) reaches the test as a flush notice;
 only then does the test send, so every poll reads what was sent for it: the stream from the next
 sentence on, at the line rate, up to the 200 bytes a poll asks for. Every sentence of the
-track leads one poll in turn, and the dump after it must show that sentence, decoded as the
-track point it stands for. Closing the master at the end hangs the line up: the next poll
+track leads one poll in turn, and the dump after it must show that sentence or the GGA sentence
+after it in the block (the poll frames the first GGA it holds), decoded as the track point it
+stands for. Closing the master at the end hangs the line up: the next poll
 must fail, and the program must still run its script to the end.
 
 Usage: test_pty_gpsbabel.py PATH-OF-vela5-script
@@ -24,7 +25,7 @@ import termios
 import time
 
 from gpsbabel_track import (TRACK, Transcript, differences, expected_after, fail, go_script,
-                            gpsbabel_nmea, track_point_of, write_gpx)
+                            gpsbabel_nmea, poll_frame, track_point_of, write_gpx)
 
 BLOCK = 200  # what one poll asks for
 CHUNK = 16  # bytes per write
@@ -81,7 +82,7 @@ def run_against_pty(program, work, lines):
                 if wrong:
                     problems.append("after the hang-up: " + "; ".join(wrong))
                 continue
-            wrong = differences(expected_after(lines[leading]), dump)
+            wrong = differences(expected_after(poll_frame(lines, leading, BLOCK)), dump)
             if wrong:
                 problems.append("sentence %d %r: %s" % (leading, lines[leading],
                                                         "; ".join(wrong)))
@@ -120,7 +121,7 @@ def run_against_pty(program, work, lines):
     if sorted(c for c in checked if c is not None) != list(range(len(lines))):
         fail("the dumps checked sentences %r, not each of the %d once%s"
              % (checked, len(lines), report))
-    if fixes != list(range(len(TRACK))):
+    if sorted(set(fixes)) != list(range(len(TRACK))):
         fail("the fixes stood for track points %r, not %r%s"
              % (fixes, list(range(len(TRACK))), report))
     # Each poll read what was sent for it: a full block at once, a short one when the

@@ -13,7 +13,7 @@
 #include "frontends/scripting/script_parser.h"
 #include "frontends/scripting/script_runner.h"
 #include "platform/frontend.h"
-#include "platform/program_entry.h"
+#include "app/program_entry.h"
 
 namespace {
 

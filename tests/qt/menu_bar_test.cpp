@@ -18,13 +18,8 @@ class MenuBar : public qt_testing::QtFrontEndTest {
         QtFrontEndTest::SetUp();
         window = RecordingWindow::Create();
         ASSERT_NE(window, nullptr);
-        SHMENUBARINFO info{};
-        info.cbSize = sizeof info;
-        info.hwndParent = window;
-        info.nToolBarId = IDR_MENU;
-        info.hInstRes = &editionResources;
-        ASSERT_TRUE(SHCreateMenuBar(&info));
-        bar = info.hwndMB;
+        bar = qt_testing::CreateMenuBar(window);
+        ASSERT_NE(bar, nullptr);
     }
 
     QList<QPushButton*> Buttons() const {

@@ -92,6 +92,31 @@ TEST_F(ModalWindows, AMessageBoxIsAnsweredWhileTheWindowKeepsPainting) {
     }
 }
 
+TEST_F(ModalWindows, ABoxTheProgramEndedMakesWayForTheNextOne) {
+    // The first box ends from the program's side (a script's answer in play mode), and the
+    // next opens at once, before the first one's window has gone.
+    int first = -1;
+    int second = -1;
+    RecordingWindow::onCommand = [&](WORD id) {
+        if (id != kOpenBox) return;
+        first = MessageBoxW(window, u"first", u"One", MB_OK);
+        second = MessageBoxW(window, u"second", u"Two", MB_OKCANCEL);
+    };
+    auto box = [](const char* text) {
+        return VisibleWindow<QMessageBox>([text](QMessageBox* b) { return b->text() == text; });
+    };
+    Run(kOpenBox, {{"the first box", [&] { return box("first") != nullptr; },
+                    [] { platform::CloseModal(IDOK); }},
+                   {"the second box", [&] { return box("second") != nullptr; },
+                    [&] {
+                        EXPECT_EQ(box("first"), nullptr);
+                        box("second")->button(QMessageBox::Cancel)->click();
+                    }}});
+    EXPECT_EQ(first, IDOK);
+    EXPECT_EQ(second, IDCANCEL);
+    EXPECT_EQ(OpenBox(), nullptr);
+}
+
 TEST_F(ModalWindows, TheWindowShowsTheScreenAtOneToOne) {
     // The recording window alternates black and white; grab between two paints.
     Run(kOpenBox,
@@ -320,6 +345,45 @@ TEST_F(ModalWindows, EscapeOnATemplateDialogIsItsCancel) {
     Run(kOpenBox,
         {{"the dialog", [] { return EditsDialog() != nullptr; }, [] { EditsDialog()->reject(); }}});
     EXPECT_EQ(result, IDCANCEL);
+}
+
+// Every dialog, box or file dialog the front end made and that is still alive.
+int LiveModalWidgets() {
+    int count = 0;
+    for (QWidget* widget : QApplication::allWidgets())
+        count += qobject_cast<QDialog*>(widget) ? 1 : 0;
+    return count;
+}
+
+TEST_F(ModalWindows, ClosedWindowsAreDeletedHoweverTheyEnded) {
+    const int before = LiveModalWidgets();
+    RecordingWindow::onCommand = [&](WORD id) {
+        if (id == kOpenBox) DialogBoxIndirectParamW(nullptr, &kTemplate, window, EditsProc, 0);
+        if (id == kOpenFile) MessageBoxW(window, u"text", u"Box", MB_OK);
+    };
+    // Deletion happens at a turn of the program's loop after the modal one ended: the run
+    // quits only once the loop has turned so, or fails as never ready.
+    const Steps::Step deleted{"the closed windows deleted",
+                              [before] { return LiveModalWidgets() == before; }, [] {}};
+    // Ended by the program (EndDialog), by the program's side of the loop, by the person.
+    Run(kOpenBox, {{"the dialog", [] { return EditsDialog() != nullptr; },
+                    [] { Control<QPushButton>(kEnd)->click(); }},
+                   deleted});
+    EXPECT_EQ(LiveModalWidgets(), before);
+    Run(kOpenFile,
+        {{"the box", [] { return OpenBox() != nullptr; }, [] { platform::CloseModal(IDOK); }},
+         deleted});
+    EXPECT_EQ(LiveModalWidgets(), before);
+    Run(kOpenFile, {{"the box", [] { return OpenBox() != nullptr; },
+                     [] { OpenBox()->button(QMessageBox::Ok)->click(); }},
+                    deleted});
+    EXPECT_EQ(LiveModalWidgets(), before);
+    // Destroyed with its owner: its loop ends without the program closing it.
+    Run(kOpenBox,
+        {{"the dialog", [] { return EditsDialog() != nullptr; }, [this] { DestroyWindow(window); }},
+         deleted});
+    EXPECT_EQ(EditsDialog(), nullptr);
+    EXPECT_EQ(LiveModalWidgets(), before);
 }
 
 }  // namespace

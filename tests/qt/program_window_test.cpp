@@ -1,12 +1,16 @@
 // The real program in the Qt window: the driving warning, a tap bringing up the menu bar, an
 // accelerator opening About with its caption OK button, and closing the window ending it.
 #include <QDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
 #include "app/app_state.h"
 #include "frontends/qt/screen_widget.h"
+#include "platform/dialogs/dialog_template.h"
+#include "platform/resources/resources.h"
+#include "resources/vela5/command_ids.h"
 #include "tests/qt/qt_fixture.h"
 
 namespace {
@@ -61,6 +65,63 @@ TEST_F(ProgramWindow, WarnsShowsTheBarOnATapOpensAboutByItsKeyAndEndsOnClose) {
     EXPECT_EQ(AppMain(&editionResources, SW_SHOW), 0);
     EXPECT_TRUE(person.Done()) << person.Waiting();
     EXPECT_EQ(platform::MainWindow(), nullptr);
+}
+
+TEST_F(ProgramWindow, AboutShowsItsTextsAndTheIconInsideIt) {
+    auto* about = static_cast<const DialogTemplate*>(
+        LoadResource(&editionResources,
+                     FindResourceW(&editionResources, MAKEINTRESOURCEW(IDD_ABOUT), RT_DIALOG)));
+    ASSERT_NE(about, nullptr);
+    QWidget* window = frontEnd->Window();
+    Steps person({
+        {"the warning", [] { return VisibleWindow<QMessageBox>() != nullptr; },
+         [] { VisibleWindow<QMessageBox>()->button(QMessageBox::Ok)->click(); }},
+        {"the map", [] { return platform::ModalDepth() == 0; },
+         [&] { QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier); }},
+        {"About", [] { return About() != nullptr; },
+         [&] {
+             QDialog* shown = About();
+             QStringList texts;
+             for (const QLabel* label : shown->findChildren<QLabel*>()) {
+                 EXPECT_TRUE(shown->rect().contains(label->geometry()))
+                     << qPrintable(label->text());
+                 if (label->text().isEmpty()) continue;
+                 texts << label->text();
+                 // Whole, not cut off at the label's edge.
+                 QRect box = label->contentsRect();
+                 QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, box.width(), 1000),
+                                                                  Qt::TextWordWrap, label->text());
+                 EXPECT_LE(needed.width(), box.width()) << qPrintable(label->text());
+                 EXPECT_LE(needed.height(), box.height()) << qPrintable(label->text());
+             }
+             QStringList expected;
+             int icons = 0;
+             for (const DialogControl& control : about->controls) {
+                 if (control.kind == DialogControlKind::Static)
+                     expected << QString::fromUtf16(control.text);
+                 icons += control.kind == DialogControlKind::Icon ? 1 : 0;
+             }
+             EXPECT_EQ(texts, expected);
+             EXPECT_TRUE(expected.contains("ROVINA Version 0.1"));
+             // The icon's place shows the edition's icon, painted.
+             ASSERT_EQ(icons, 1);
+             QImage drawn = shown->grab().toImage();
+             int iconPixels = 0;
+             for (const QLabel* label : shown->findChildren<QLabel*>()) {
+                 if (label->pixmap().isNull()) continue;
+                 QRect place = label->geometry();
+                 for (int y = place.top(); y <= place.bottom(); ++y)
+                     for (int x = place.left(); x <= place.right(); ++x)
+                         iconPixels += drawn.pixel(x, y) != drawn.pixel(0, 0) ? 1 : 0;
+             }
+             EXPECT_GT(iconPixels, 100);
+             shown->findChild<QPushButton*>("captionOk")->click();
+         }},
+        {"About closed", [] { return About() == nullptr && platform::ModalDepth() == 0; },
+         [&] { window->close(); }},
+    });
+    EXPECT_EQ(AppMain(&editionResources, SW_SHOW), 0);
+    EXPECT_TRUE(person.Done()) << person.Waiting();
 }
 
 class WindowInput : public qt_testing::QtFrontEndTest {

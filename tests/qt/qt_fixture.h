@@ -6,17 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QTimer>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/program_entry.h"
 #include "frontends/qt/qt_frontend.h"
 #include "platform/drawing/drawing.h"
 #include "platform/frontend.h"
-#include "platform/program_entry.h"
+#include "platform/shell/shell.h"
 #include "platform/windows/windowing.h"
+#include "resources/command_ids.h"
 
 namespace qt_testing {
 
@@ -121,6 +124,28 @@ struct RecordingWindow {
     }
 };
 
+// Counts the paints a widget is given.
+class PaintCounter : public QObject {
+  public:
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The edition's menu bar over `window`, as the program creates it; null when that fails.
+inline HWND CreateMenuBar(HWND window) {
+    SHMENUBARINFO info{};
+    info.cbSize = sizeof info;
+    info.hwndParent = window;
+    info.nToolBarId = IDR_MENU;
+    info.hInstRes = &editionResources;
+    return SHCreateMenuBar(&info) ? info.hwndMB : nullptr;
+}
+
 // Dispatches messages until the quit.
 inline int RunLoop() {
     MSG message{};
@@ -143,8 +168,6 @@ class QtFrontEndTest : public ::testing::Test {
     void TearDown() override {
         frontEnd.reset();
         platform::ResetPlatform();
-        // Widgets closed during the test are deleted later: let that happen now.
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     static constexpr int kWidth = 240;

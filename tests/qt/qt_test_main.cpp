@@ -1,11 +1,12 @@
 // The Qt front end's tests: one QApplication for the whole run, on the offscreen platform
-// unless the environment names another.
+// unless the environment names another, and with the logs' journals in a scratch state folder.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("XDG_STATE_HOME", TEST_BINARY_DIR "/test-state/qt");
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);

@@ -8,16 +8,7 @@
 
 namespace {
 
-class PaintCounter : public QObject {
-  public:
-    int paints = 0;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
+using qt_testing::PaintCounter;
 
 void Settle() {
     QCoreApplication::sendPostedEvents();

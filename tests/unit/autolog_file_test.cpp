@@ -26,17 +26,14 @@
 #include "logs/autolog_sampling.h"
 #include "logs/autolog_save_load.h"
 #include "platform/frontend.h"
-#include "platform/program_entry.h"
+#include "app/program_entry.h"
 #include "platform/text/text_encoding.h"
 #include "tests/unit/comma_locale.h"
 #include "tests/unit/fake_frontend.h"
+#include "tests/unit/log_store.h"
 #include "tests/unit/scratch_files.h"
 
 namespace {
-
-struct Sample {
-    float lat, lon, time;
-};
 
 // The three samples of the worked example, as latitude, longitude and time.
 const std::vector<Sample> kThree = {
@@ -48,15 +45,6 @@ const std::string kThreeText =
     "4:123519,80.220581,12.980398,123529,80.221001,12.981000,123539,80.221603,12.981500,";
 // The same store as the older writer saved it: the first sample left out.
 const std::string kThreeOldText = "3:123529,80.221001,12.981000,123539,80.221603,12.981500,";
-
-void Store(const std::vector<Sample>& samples) {
-    for (size_t i = 0; i < samples.size(); ++i) {
-        appState.logLatitude[i] = samples[i].lat;
-        appState.logLongitude[i] = samples[i].lon;
-        appState.logTime[i] = samples[i].time;
-    }
-    appState.logCount = static_cast<int32_t>(samples.size());
-}
 
 std::string Write() {
     std::vector<char> text(static_cast<size_t>(AutologTextBudget(appState.logCount)), 'x');

@@ -21,10 +21,10 @@
 #include "logs/autolog_commands.h"
 #include "logs/autolog_display.h"
 #include "map/fix_placement.h"
+#include "platform/drawing/drawing_objects.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "platform/platform_state.h"
-#include "platform/program_entry.h"
+#include "app/program_entry.h"
 #include "platform/text/text_encoding.h"
 #include "tests/unit/fake_frontend.h"
 

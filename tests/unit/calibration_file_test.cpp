@@ -16,7 +16,7 @@
 #include "app/main_window.h"
 #include "map/calibration_dialog.h"
 #include "platform/frontend.h"
-#include "platform/program_entry.h"
+#include "app/program_entry.h"
 #include "platform/text/text_encoding.h"
 #include "tests/unit/fake_frontend.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "platform/drawing/drawing_objects.h"
 #include "platform/frontend.h"
-#include "platform/platform_state.h"
 #include "shape/layer_classes.h"
 #include "shape/record_attributes.h"
 #include "tests/unit/shape_fixtures.h"
@@ -323,7 +323,7 @@ TEST_F(ApplyRecordAttributesTest, EachClassPenReplacesAndReleasesTheOneBefore) {
     EXPECT_EQ(pens[2].colour, RGB(170, 0, 0));
     EXPECT_EQ(appState.penSize, 3);
     // The style pen (the caller's) and the selected pen live; the two replaced ones are gone.
-    const auto& live = platform::State().pens;
+    const auto& live = platform::Drawing().pens;
     EXPECT_EQ(live.count(stylePen), 1u);
     EXPECT_EQ(live.count(static_cast<HGDIOBJ>(pens[2].handle)), 1u);
     EXPECT_EQ(live.size(), 2u);
@@ -341,7 +341,7 @@ TEST_F(ApplyRecordAttributesTest, RecordsAskingForTheSamePenShareOne) {
     EXPECT_EQ(pens[4].width, 1);
     EXPECT_EQ(pens[4].colour, RGB(170, 170, 170));
     // The style pen and the one selected; each replaced pen went.
-    EXPECT_EQ(platform::State().pens.size(), 2u);
+    EXPECT_EQ(platform::Drawing().pens.size(), 2u);
     // A pen selected again after another load selected its style pen.
     SelectObject(appState.mapSurfaceDc, stylePen);
     ApplyAll(BuildDbf({{"F_CODE_DES", 12}}, {{"Road"}}), 1);

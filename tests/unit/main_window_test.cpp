@@ -8,7 +8,7 @@
 
 #include "app/app_state.h"
 #include "platform/frontend.h"
-#include "platform/program_entry.h"
+#include "app/program_entry.h"
 #include "tests/unit/fake_frontend.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "logs/manual_log_file.h"
 #include "logs/manual_log_text.h"
 #include "platform/frontend.h"
-#include "platform/program_entry.h"
+#include "app/program_entry.h"
 #include "platform/text/text_encoding.h"
 #include "resources/command_ids.h"
 #include "tests/unit/fake_frontend.h"
@@ -197,6 +197,42 @@ TEST_F(ManualLog, SaveThenReadCarriesEachCharacterAsOneByte) {
     EXPECT_EQ(once, u"0123456789");
     EXPECT_EQ(twice, u"01234567890123456789");
     EXPECT_EQ(appState.manualLogCounter, 0) << "reading does not number anything";
+}
+
+// The notebook's journal follows every change as the notebook's "Read" would take it back;
+// "Clear" keeps the notebook so far under a dated name. Saved and read as GPX, the notebook
+// comes back as it was, characters above 255 too, which the text file cannot keep.
+TEST_F(ManualLog, TheJournalFollowsTheNotebookAndGpxKeepsItWhole) {
+    const char* previous = std::getenv("XDG_STATE_HOME");
+    const std::string saved = previous != nullptr ? previous : "";
+    setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
+    const std::string journal = "state/movingmap/vela5-notebook.txt";
+    Open();
+    EXPECT_EQ(ReadBytes(journal), platform::ToUtf8(u"1) " + kFirstFix));
+    const std::u16string remark = u"1) " + kFirstFix + u"\u0141\u00f3d\u017a\r\n";
+    frontEnd.fileAnswers = {Path("notes.GPX"), Path("notes.GPX")};
+    std::u16string afterRead;
+    Open({Type(remark), Press(IDC_MANUAL_LOG_SAVE), Press(IDC_MANUAL_LOG_CLEAR),
+          Press(IDC_MANUAL_LOG_READ), Look(afterRead)});
+    EXPECT_EQ(afterRead, remark);
+    EXPECT_EQ(ReadBytes("notes.GPX").rfind("<?xml", 0), 0u);
+    EXPECT_EQ(ReadBytes(journal), std::string("1) ") + platform::ToUtf8(kFirstFix) +
+                                      "A\xF3"
+                                      "dz\r\n");
+    DIR* dir = opendir((folder + "/state/movingmap").c_str());
+    ASSERT_NE(dir, nullptr);
+    std::vector<std::string> kept;
+    while (dirent* entry = readdir(dir)) {
+        if (std::string(entry->d_name).rfind("vela5-notebook-", 0) == 0)
+            kept.push_back(entry->d_name);
+    }
+    closedir(dir);
+    ASSERT_EQ(kept.size(), 1u) << "the clear kept the notebook before it";
+    EXPECT_EQ(ReadBytes("state/movingmap/" + kept[0]), std::string("1) ") +
+                                                           platform::ToUtf8(kFirstFix) +
+                                                           "A\xF3"
+                                                           "dz\r\n");
+    setenv("XDG_STATE_HOME", saved.c_str(), 1);
 }
 
 TEST_F(ManualLog, TheFileDialogsAskAsTheProgramAlwaysHasAndKeepTheirOwnNames) {

@@ -19,11 +19,12 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "app/map_view.h"
+#include "platform/drawing/drawing_objects.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "platform/platform_state.h"
-#include "platform/program_entry.h"
+#include "app/program_entry.h"
 #include "platform/text/text_encoding.h"
+#include "platform/windows/window_table.h"
 #include "shape/map_clear.h"
 #include "tests/unit/fake_frontend.h"
 
@@ -174,8 +175,8 @@ class MapImage : public ::testing::Test {
         platform::ScreenImage screen = platform::Screen();
         return (*screen.pixels)[static_cast<size_t>(y * screen.width + x)];
     }
-    static size_t LiveDcs() { return platform::State().memoryDcs.size(); }
-    static size_t LiveBitmaps() { return platform::State().bitmaps.size(); }
+    static size_t LiveDcs() { return platform::Drawing().memoryDcs.size(); }
+    static size_t LiveBitmaps() { return platform::Drawing().bitmaps.size(); }
 
     testing_support::FakeFrontEnd frontEnd;
     HWND window = nullptr;

@@ -14,10 +14,11 @@
 #include "app/main_window.h"
 #include "app/map_surface.h"
 #include "app/view_commands.h"
+#include "platform/drawing/drawing_objects.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "platform/platform_state.h"
-#include "platform/program_entry.h"
+#include "app/program_entry.h"
+#include "platform/windows/window_table.h"
 #include "tests/unit/fake_frontend.h"
 
 namespace {

@@ -117,6 +117,58 @@ TEST_F(NmeaPoll, FramesChecksAndKeepsTheFirstCompleteSentence) {
     }
 }
 
+TEST_F(NmeaPoll, TheFirstGgaThatPassesIsTheFrameElseTheFirstSentence) {
+    struct Case {
+        const char* what;
+        std::string block;
+        int32_t sentenceValid;
+        std::string frame;  // sentenceText; nmeaText too when it passed
+        int32_t fixValid;
+        const char* timeText;  // "No time" when nothing was decoded
+    };
+    const std::string rmc =
+        Sentence("GPRMC,161229.487,A,3723.2475,N,12158.3416,W,0.13,309.62,120598,,");
+    const std::string vtg = Sentence("GPVTG,309.62,T,,M,0.13,N,0.2,K");
+    const std::string gsa = Sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1");
+    const std::string noFixGga = Sentence("GNGGA,123600,4807.038,N,01131.000,E,0,00,,,M,,M,,");
+    const std::string badGga = kGga161229.substr(0, kGga161229.size() - 2) + "19";
+    const std::string badRmc = rmc.substr(0, rmc.size() - 2) + "00";
+    const std::string crlf = "\r\n";
+    const Case cases[] = {
+        {"GGA first", kGga123519 + crlf + rmc + crlf, 1, kGga123519, 1, "123519"},
+        {"GGA second", rmc + crlf + kGga123519 + crlf, 1, kGga123519, 1, "123519"},
+        {"GGA third, after the tail of a sentence",
+         ",,*4B\r\n" + rmc + crlf + vtg + crlf + kGga123519 + crlf + "$GPGSA", 1, kGga123519, 1,
+         "123519"},
+        {"GGA cut by the block's end after a whole RMC",
+         Block({{0, rmc + crlf + vtg + crlf}, {kReceiveBlockSize - 40, kGga123519}}), 1, rmc, 0,
+         "No time"},
+        {"two GGA: the first is decoded", kGga123519 + crlf + kGga161229 + crlf, 1, kGga123519, 1,
+         "123519"},
+        {"a GGA with a bad checksum before a good one", badGga + crlf + kGga123519 + crlf, 1,
+         kGga123519, 1, "123519"},
+        {"only a GGA with a bad checksum: the first sentence fails", badRmc + crlf + badGga + crlf,
+         0, badRmc, 0, "No time"},
+        {"a GGA without a fix is the frame, not a later one with a fix",
+         gsa + crlf + noFixGga + crlf + kGga161229 + crlf, 1, noFixGga, 0, "123600"},
+        {"a GGA after a sentence without its own end", "$GPRMC,1612\r\n" + kGga123519 + crlf, 1,
+         kGga123519, 1, "123519"},
+        {"no GGA: the first sentence", rmc + crlf + vtg + crlf + gsa + crlf, 1, rmc, 0, "No time"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LE(c.block.size(), static_cast<size_t>(kReceiveBlockSize));
+        appState.sentenceValid = 1 - c.sentenceValid;
+        std::strcpy(appState.fix.timeText, "No time");
+        Poll(c.block);
+        EXPECT_EQ(appState.sentenceValid, c.sentenceValid);
+        EXPECT_EQ(std::string(appState.sentenceText), c.frame);
+        EXPECT_EQ(NmeaText(), c.sentenceValid ? c.frame : "");
+        EXPECT_EQ(appState.fixValid, c.fixValid);
+        EXPECT_STREQ(appState.fix.timeText, c.timeText);
+    }
+}
+
 TEST_F(NmeaPoll, PollsEndingBeforeTheCheckKeepSentenceValid) {
     const std::string dollarAtEnd = Block({{0, kPassesWithoutDollar}, {199, "$"}});
     for (int32_t before : {0, 1}) {

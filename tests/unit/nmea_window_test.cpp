@@ -12,7 +12,7 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
-#include "platform/program_entry.h"
+#include "app/program_entry.h"
 #include "platform/text/text_encoding.h"
 #include "resources/command_ids.h"
 #include "tests/unit/fake_frontend.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/drawing/drawing_objects.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "platform/platform_state.h"
 #include "tests/unit/fake_frontend.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/drawing/drawing_objects.h"
 #include "platform/images/image_framing.h"
 #include "platform/platform.h"
-#include "platform/platform_state.h"
 #include "platform/text/text_encoding.h"
 #include "tests/unit/fake_frontend.h"
 
@@ -267,7 +267,7 @@ TEST_F(PlatformImages, CutDamagedMissingAndForeignFilesGiveNoBitmap) {
     }
     EXPECT_EQ(SHLoadImageFile(nullptr), nullptr);
     EXPECT_EQ(SHLoadImageFile(u""), nullptr);
-    EXPECT_TRUE(platform::State().bitmaps.empty());  // nothing left behind by a refusal
+    EXPECT_TRUE(platform::Drawing().bitmaps.empty());  // nothing left behind by a refusal
 }
 
 TEST_F(PlatformImages, ContentDecidesTheFormatAndTheBmpOnlyLoaderTakesBmp) {
@@ -282,6 +282,54 @@ TEST_F(PlatformImages, ContentDecidesTheFormatAndTheBmpOnlyLoaderTakesBmp) {
         std::u16string path = platform::FromUtf8(At(renamed));
         EXPECT_EQ(SHLoadDIBitmap(path.c_str()) != nullptr, image.format == ImageFormat::Bmp);
     }
+}
+
+// TIFF, the container of GeoTIFF maps: decoded by Qt's TIFF reader in either byte order and
+// with or without compression; taken by the BMP-only loader never, and cut or damaged never.
+TEST_F(PlatformImages, TiffMapsDecodeToTheirPixelsAndCutOnesAreRefused) {
+    REQUIRE_IMAGEMAGICK();
+    WritePatternSource();
+    const WrittenImage tiffs[] = {
+        {"TiffUncompressed", "-compress None", "TIFF:k.tif", ImageFormat::Tiff, 0},
+        {"TiffLzwBigEndian", "-compress LZW -endian MSB", "TIFF:l.tif", ImageFormat::Tiff, 0},
+        {"TiffDeflateStripsOfTwoRows", "-compress Zip -define tiff:rows-per-strip=2", "TIFF:m.tif",
+         ImageFormat::Tiff, 0},
+    };
+    for (const WrittenImage& image : tiffs) {
+        SCOPED_TRACE(image.name);
+        ASSERT_TRUE(Convert("pattern.ppm", image));
+        const std::string name = FileOf(image.output);
+        const std::string bytes = ReadBytes(At(name));
+        ASSERT_EQ(SniffImageFormat(View(bytes)), ImageFormat::Tiff);
+        EXPECT_TRUE(ImageBytesComplete(ImageFormat::Tiff, View(bytes)));
+        HBITMAP handle = Load(name);
+        ASSERT_NE(handle, nullptr);
+        const BitmapObject* bitmap = platform::LiveBitmap(handle);
+        ASSERT_EQ(bitmap->pixels.size(), static_cast<size_t>(kWidth * kHeight));
+        int worst = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                worst = std::max(
+                    worst, LargestChannelError(bitmap->pixels[y * kWidth + x], PatternAt(x, y)));
+            }
+        }
+        EXPECT_EQ(worst, 0);
+        const std::u16string path = platform::FromUtf8(At(name));
+        EXPECT_EQ(SHLoadDIBitmap(path.c_str()), nullptr);
+        // A cut that loses pixel data or the directory that finds them gives no bitmap; one
+        // that loses only values of no use to the pixels (a resolution) may give the image.
+        int wrong = 0;
+        for (size_t length = 0; length < bytes.size(); ++length) {
+            WriteBytes(At("cut.tif"), bytes.substr(0, length));
+            HBITMAP cut = Load("cut.tif");
+            if (cut == nullptr) continue;
+            wrong += platform::LiveBitmap(cut)->pixels != bitmap->pixels;
+            DeleteObject(cut);
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_TRUE(DeleteObject(handle));
+    }
+    EXPECT_TRUE(platform::Drawing().bitmaps.empty());
 }
 
 // Palette entry i of RunLengthBmp's files, a colour of its own for each index.
@@ -341,6 +389,59 @@ TEST_F(PlatformImages, PixelsARunLengthBmpSkipsTakeIndexZero) {
             EXPECT_EQ(bitmap->pixels[i], RunLengthColour(c.rows[i + i / 4] - '0')) << "pixel " << i;
         }
         EXPECT_TRUE(DeleteObject(handle));
+    }
+}
+
+// The pattern as a 24-bit BMP, rows stored from the bottom (a positive height) or from the top
+// (a negative one); both give the same pixels.
+std::string PatternBmp(bool topDown) {
+    std::string rows;
+    for (int k = 0; k < kHeight; ++k) {
+        const int y = topDown ? k : kHeight - 1 - k;
+        std::string row;
+        for (int x = 0; x < kWidth; ++x) {
+            const uint32_t p = PatternAt(x, y);
+            row += {static_cast<char>(p), static_cast<char>(p >> 8), static_cast<char>(p >> 16)};
+        }
+        row.resize((row.size() + 3) / 4 * 4, '\0');
+        rows += row;
+    }
+    std::string bytes;
+    auto put = [&](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes += static_cast<char>(value >> (8 * i));
+    };
+    bytes += "BM";
+    put(54 + static_cast<uint32_t>(rows.size()), 4);
+    put(0, 4);
+    put(54, 4);
+    put(40, 4);
+    put(kWidth, 4);
+    put(static_cast<uint32_t>(topDown ? -kHeight : kHeight), 4);
+    put(1, 2);
+    put(24, 2);
+    put(0, 4);
+    put(static_cast<uint32_t>(rows.size()), 4);
+    for (int field = 0; field < 4; ++field) put(0, 4);  // resolution and palette counts
+    return bytes + rows;
+}
+
+TEST_F(PlatformImages, ABmpStoredTopDownGivesTheSamePixelsInBothLoaders) {
+    for (bool topDown : {false, true}) {
+        SCOPED_TRACE(topDown ? "top down" : "bottom up");
+        WriteBytes(At("pattern.bmp"), PatternBmp(topDown));
+        const std::u16string path = platform::FromUtf8(At("pattern.bmp"));
+        for (HBITMAP handle : {SHLoadImageFile(path.c_str()), SHLoadDIBitmap(path.c_str())}) {
+            ASSERT_NE(handle, nullptr);
+            const BitmapObject* bitmap = platform::LiveBitmap(handle);
+            ASSERT_EQ(bitmap->width, kWidth);
+            ASSERT_EQ(bitmap->height, kHeight);
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = 0; x < kWidth; ++x) {
+                    ASSERT_EQ(bitmap->pixels[y * kWidth + x], PatternAt(x, y)) << x << "," << y;
+                }
+            }
+            EXPECT_TRUE(DeleteObject(handle));
+        }
     }
 }
 

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/drawing/drawing_objects.h"
 #include "platform/drawing/palette.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "platform/platform_state.h"
 #include "tests/unit/fake_frontend.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,74 @@ TEST_F(SharedWindows, AnotherProcessFindsAndRaisesOnlyASharedWindowOfItsName) {
         setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
         unsetenv("TMPDIR");
         std::filesystem::remove_all(temporary);
+    }
+}
+
+// A runtime folder that is not the user's own with no rights for others is not trusted: a
+// socket planted there by someone else neither is found nor keeps the window from its own,
+// which goes to the private folder in TMPDIR.
+TEST_F(SharedWindows, ARuntimeFolderOthersMayEnterIsNotTrusted) {
+    constexpr uid_t kNobody = 65534;
+    struct Case {
+        const char* what;
+        mode_t mode;
+        bool othersOwnIt;  // needs root, which CI has
+        bool link;         // a link to a private folder of the user's
+    };
+    const Case cases[] = {
+        {"open to everyone", 0777, false, false},
+        {"open to the group", 0750, false, false},
+        {"another user's", 0700, true, false},
+        {"a link", 0700, false, true},
+    };
+    const std::string temporary = folder + "/tmp";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.othersOwnIt && geteuid() != 0) {
+            std::cerr << "not run without root, which alone can give a folder away: " << c.what
+                      << "\n";
+            continue;
+        }
+        Fresh();
+        const std::string runtime = folder + "/runtime";
+        const std::string real = c.link ? folder + "/real" : runtime;
+        ASSERT_EQ(mkdir(real.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(real.c_str(), c.mode), 0);
+        if (c.link) {
+            ASSERT_EQ(symlink(real.c_str(), runtime.c_str()), 0);
+        }
+        // The planted socket, live: a window by that name would be found and raised.
+        int planted = socket(AF_UNIX, SOCK_DGRAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, (real + "/movingmap-TEST-test").c_str());
+        ASSERT_EQ(bind(planted, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        if (c.othersOwnIt) {
+            ASSERT_EQ(chown(real.c_str(), kNobody, kNobody), 0);
+        }
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        ASSERT_EQ(mkdir(temporary.c_str(), 0700), 0);
+        setenv("TMPDIR", temporary.c_str(), 1);
+
+        platform::ShareWindowsAcrossProcesses(true);
+        EXPECT_EQ(FindWindowW(u"TEST", u"test"), nullptr) << "the planted socket was found";
+        HWND window = Create();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(frontEnd.watched.size(), 1u) << "the window was not published";
+        EXPECT_EQ(StartElsewhere(true, u"test"), 0);
+        platform::ServeWindowRequests();
+        EXPECT_EQ(frontEnd.raised, std::vector<HWND>{window});
+        char request[16];
+        EXPECT_LT(recv(planted, request, sizeof request, MSG_DONTWAIT), 0)
+            << "it reached the planted socket";
+
+        DestroyWindow(window);
+        close(planted);
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        unsetenv("TMPDIR");
+        std::filesystem::remove_all(temporary);
+        std::filesystem::remove_all(runtime);
+        std::filesystem::remove_all(real);
     }
 }
 

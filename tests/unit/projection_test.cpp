@@ -71,29 +71,72 @@ TEST_F(Projection, PositionsWithoutAPixelLandOffEveryImage) {
         {"points share a latitude, fix off it", sameLatitude, 12.99, 80.24},
         {"points share a latitude, fix on it", sameLatitude, sameLatitude.lat1, 80.24},
         {"points share a longitude", sameLongitude, 12.99, 80.24},
-        {"row just past 32 bits", kDegreesArePixels, 2147483648.0, 5.0},
-        {"row far past 32 bits", kDegreesArePixels, 4294967396.0, 5.0},
-        {"column just below 32 bits", kDegreesArePixels, 5.0, -2147483649.0},
-        {"not a number", kDegreesArePixels, std::nan(""), 5.0},
-        {"far from a small calibration", appState.calibration, 1e6, 80.24},
+        {"latitude not a number", kDegreesArePixels, std::nan(""), 5.0},
+        {"longitude not a number", kDegreesArePixels, 5.0, std::nan("")},
     };
     for (const Case& c : cases) {
         appState.calibration = c.calibration;
         ImagePixel pixel = ProjectToPixel(c.latitude, c.longitude);
         EXPECT_EQ(pixel.x, kOffImagePixel) << c.what;
         EXPECT_EQ(pixel.y, kOffImagePixel) << c.what;
+        EXPECT_FALSE(ProjectToPixelWithin(c.latitude, c.longitude, &pixel)) << c.what;
     }
     static_assert(kOffImagePixel < 0, "left of and above every image");
 }
 
-TEST_F(Projection, PixelsUpToThe32BitLimitsAreKept) {
-    appState.calibration = kDegreesArePixels;
-    ImagePixel high = ProjectToPixel(2147483647.5, 2147483647.0);
-    EXPECT_EQ(high.x, INT32_MAX);
-    EXPECT_EQ(high.y, INT32_MAX);
-    ImagePixel low = ProjectToPixel(-2147483648.5, -2147483648.0);
-    EXPECT_EQ(low.x, INT32_MIN);
-    EXPECT_EQ(low.y, INT32_MIN);
+// Pixels are clamped to 2^30 on each axis, so that callers may add a mark's or a label's size;
+// only a pixel the clamp leaves as it was counts as within.
+TEST_F(Projection, PixelsBeyondTheLimitAreClampedToIt) {
+    constexpr double kInfinity = HUGE_VAL;
+    struct Case {
+        const char* what;
+        MapCalibration calibration;
+        double latitude;
+        double longitude;
+        ImagePixel pixel;
+        bool within;
+    };
+    const Case cases[] = {
+        {"at the limits",
+         kDegreesArePixels,
+         1073741824.5,
+         -1073741824.9,
+         {-kPixelLimit, kPixelLimit},
+         true},
+        {"one past the upper limit", kDegreesArePixels, 1073741825.0, 5.0, {5, kPixelLimit}, false},
+        {"one past the lower limit",
+         kDegreesArePixels,
+         5.0,
+         -1073741825.0,
+         {-kPixelLimit, 5},
+         false},
+        {"row past 32 bits", kDegreesArePixels, 2147483648.0, 5.0, {5, kPixelLimit}, false},
+        {"column far past 32 bits",
+         kDegreesArePixels,
+         5.0,
+         -4294967396.0,
+         {-kPixelLimit, 5},
+         false},
+        {"infinite longitude", kDegreesArePixels, 5.0, kInfinity, {kPixelLimit, 5}, false},
+        {"far from a small calibration",
+         appState.calibration,
+         1e6,
+         80.24,
+         {605, -kPixelLimit},
+         false},
+    };
+    for (const Case& c : cases) {
+        appState.calibration = c.calibration;
+        ImagePixel pixel = ProjectToPixel(c.latitude, c.longitude);
+        EXPECT_EQ(pixel.x, c.pixel.x) << c.what;
+        EXPECT_EQ(pixel.y, c.pixel.y) << c.what;
+        ImagePixel within{};
+        EXPECT_EQ(ProjectToPixelWithin(c.latitude, c.longitude, &within) != FALSE, c.within)
+            << c.what;
+        if (c.within) {
+            EXPECT_EQ(within.x, c.pixel.x) << c.what;
+        }
+    }
 }
 
 TEST_F(Projection, PixelSpanBeyond32BitsIsExact) {

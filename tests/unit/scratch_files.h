@@ -44,9 +44,10 @@ class ScratchFolder {
         bytes << in.rdbuf();
         return bytes.str();
     }
-    std::set<std::string> Entries() const {
+    // The names in the folder, or in its subfolder `sub`.
+    std::set<std::string> Entries(const std::string& sub = "") const {
         std::set<std::string> names;
-        DIR* dir = opendir(folder.c_str());
+        DIR* dir = opendir((sub.empty() ? folder : folder + "/" + sub).c_str());
         if (dir == nullptr) return names;
         while (dirent* entry = readdir(dir)) {
             std::string name = entry->d_name;

@@ -17,7 +17,7 @@
 #include "frontends/scripting/stage.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "platform/program_entry.h"
+#include "app/program_entry.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "platform/serial/fd_io.h"
 #include "platform/serial/serial_source.h"
 #include "platform/serial/termios_line.h"
 
@@ -288,6 +289,103 @@ TEST_F(PtyTest, DeviceOpensOnlyOnce) {
     EXPECT_NE(OpenSourceNamed(path_), nullptr);
 }
 
+// Receivers send once a second: a read that ends inside a burst leaves its rest to the purge,
+// and the next read starts with the next burst, not with that rest.
+TEST_F(PtyTest, AReadAfterOneThatEndedInsideABurstStartsWithTheNextBurst) {
+    auto source = OpenSourceNamed(path_);
+    ASSERT_NE(source, nullptr);
+    auto Burst = [](char letter) { return std::string(500, letter); };
+    std::thread receiver([&] {
+        for (char letter : {'a', 'b'}) {
+            std::this_thread::sleep_for(300ms);  // the pause between bursts
+            const std::string burst = Burst(letter);
+            for (size_t at = 0; at < burst.size(); at += 50) {
+                Send(burst.substr(at, 50));
+                std::this_thread::sleep_for(5ms);
+            }
+        }
+    });
+    EXPECT_EQ(ReadText(*source, 200), Burst('a').substr(0, 200));
+    source->Purge();
+    EXPECT_EQ(ReadText(*source, 200), Burst('b').substr(0, 200));
+    receiver.join();
+
+    // A line that never pauses keeps its purge as it was: only what has arrived is dropped.
+    auto steady = OpenSourceNamed(path_);
+    ASSERT_EQ(steady, nullptr);  // still held by the first
+    source.reset();
+    steady = OpenSourceNamed(path_);
+    ASSERT_NE(steady, nullptr);
+    steady->Purge();  // the rest of the last burst
+    Send(Burst('c'));
+    EXPECT_EQ(ReadText(*steady, 200), Burst('c').substr(0, 200));
+    steady->Purge();
+    Send("next");
+    EXPECT_EQ(ReadText(*steady, 4), "next");
+}
+
+// The USB receiver unplugged and plugged in again, under its stable name: a symbolic link
+// that first stands for one pseudo-terminal and then for another.
+TEST_F(PtyTest, AnUnpluggedDeviceIsOpenedAgainWhenItsNameComesBack) {
+    const auto link = std::filesystem::path(testing::TempDir()) / "gps-by-id";
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(path_, link);
+    auto source = OpenSourceNamed(link.string());
+    ASSERT_NE(source, nullptr);
+    LineSettings line{9600, 8, 0, 0};
+    ASSERT_TRUE(source->SetLine(line));
+    Send("first");
+    EXPECT_EQ(ReadText(*source, 5), "first");
+
+    close(master_);  // unplugged
+    master_ = -1;
+    std::filesystem::remove(link);
+    BYTE buffer[200];
+    DWORD got = 99;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(source->Read(buffer, sizeof buffer, &got)) << i;
+        EXPECT_EQ(got, 0u);
+    }
+
+    char name[128];
+    int slave = -1;
+    ASSERT_EQ(openpty(&master_, &slave, name, nullptr, nullptr), 0);
+    close(slave);
+    std::filesystem::create_symlink(name, link);
+    // Attempts come at most a couple of seconds apart; each failing read waits a tenth.
+    int reads = 0;
+    while (!source->Read(buffer, sizeof buffer, &got) && reads < 50) ++reads;
+    ASSERT_LT(reads, 50) << "the device was not opened again";
+    LineSettings back;
+    ASSERT_TRUE(source->GetLine(back));
+    EXPECT_EQ(back.baudRate, 9600u);  // the settings asked for, on the new device
+    Send("again");
+    EXPECT_EQ(ReadText(*source, 5), "again");
+    std::filesystem::remove(link);
+}
+
+TEST(LineRhythmTest, ASilentLineIsReadWithTheShortBoundUntilBytesCome) {
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
+    LineRhythm rhythm;
+    rhythm.emptyReads = kSilentReads - 1;
+    EXPECT_EQ(NextReadBound(rhythm), kReadBound);
+    BYTE buffer[200];
+    DWORD got = 99;
+    EXPECT_TRUE(ReadBounded(ends[0], buffer, sizeof buffer, &got, rhythm));  // silent
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(NextReadBound(rhythm), kSilentBound);
+    EXPECT_TRUE(ReadBounded(ends[0], buffer, sizeof buffer, &got, rhythm));
+    EXPECT_EQ(NextReadBound(rhythm), kSilentBound);
+
+    ASSERT_EQ(write(ends[1], "$", 1), 1);
+    EXPECT_TRUE(ReadBounded(ends[0], buffer, sizeof buffer, &got, rhythm));
+    EXPECT_EQ(got, 1u);
+    EXPECT_EQ(NextReadBound(rhythm), kReadBound);  // bytes again: the full wait
+    close(ends[0]);
+    close(ends[1]);
+}
+
 // ---- TCP and gpsd, on a loopback listener ----
 
 class Listener {
@@ -387,6 +485,38 @@ TEST(GpsdSourceTest, AsksForRawNmeaAndDropsJsonLines) {
     source->Purge();
     server.Send("\"lat\":12.98}\r\n" + rmc);
     EXPECT_EQ(ReadText(*source, static_cast<DWORD>(rmc.size())), rmc);
+}
+
+// gpsd restarted, or a TCP feed's server back: the source connects again by itself, gpsd
+// being asked for its sentences again.
+TEST(TcpSourceTest, AClosedConnectionIsMadeAgain) {
+    const std::string watch = "?WATCH={\"enable\":true,\"nmea\":true,\"raw\":1}\n";
+    for (const std::string kind : {"tcp:", "gpsd:"}) {
+        SCOPED_TRACE(kind);
+        Listener server;
+        auto source = OpenSourceNamed(kind + server.address());
+        ASSERT_NE(source, nullptr);
+        ASSERT_TRUE(server.Accept());
+        if (kind == "gpsd:") {
+            EXPECT_EQ(server.Receive(watch.size()), watch);
+        }
+        server.Send("one");
+        EXPECT_EQ(ReadText(*source, 3), "one");
+
+        server.ClosePeer();
+        BYTE buffer[200];
+        DWORD got = 0;
+        EXPECT_FALSE(source->Read(buffer, sizeof buffer, &got));
+        int reads = 0;
+        while (!source->Read(buffer, sizeof buffer, &got) && reads < 50) ++reads;
+        ASSERT_LT(reads, 50) << "no new connection";
+        ASSERT_TRUE(server.Accept());
+        if (kind == "gpsd:") {
+            EXPECT_EQ(server.Receive(watch.size()), watch);
+        }
+        server.Send("two");
+        EXPECT_EQ(ReadText(*source, 3), "two");
+    }
 }
 
 // ---- replay and the simulator ----

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -16,10 +18,10 @@
 #include "app/main_window.h"
 #include "app/map_surface.h"
 #include "app/map_view.h"
+#include "app/program_entry.h"
 #include "map/projection.h"
+#include "platform/frontend.h"
 #include "platform/platform.h"
-#include "platform/platform_state.h"
-#include "platform/program_entry.h"
 #include "platform/text/text_encoding.h"
 #include "shape/map_clear.h"
 #include "shape/shape_file_dialog.h"
@@ -249,6 +251,28 @@ TEST_F(ShapeLoad, AVertexFarOutsideIsClippedAtTheEdge) {
     ASSERT_TRUE(Load(Write("far", {line}, {""})));
     const int row = Projected(Spot(0, 30)).y;
     EXPECT_EQ(Count(100, row, 512, row + 1, kYellow), 412);
+}
+
+// A vertex whose pixel lies past 2^30 (here near the 32-bit limits) or that is not a number
+// breaks its part: no segment is drawn to or from it, and a point there draws nothing, with no
+// arithmetic on its pixel overflowing on the way.
+TEST_F(ShapeLoad, AVertexWithoutAPixelWithinTheLimitsBreaksItsPart) {
+    const double nan = std::nan("");
+    const double nearLimit = 2147483600.0;  // a column just short of 2^31
+    const std::vector<Bytes> records = {
+        PointContents(Spot(nearLimit + 45, 100)),
+        MultiPointContents({Spot(nearLimit, 120), {nan, nan}}),
+        // 100-200 would be joined through the vertex that is no number; 200-300 is drawn.
+        PartsContents(kShapePolyLine, {0},
+                      {Spot(100, 30), {nan, 13.1}, Spot(200, 30), Spot(300, 30)}),
+        PartsContents(kShapePolyLine, {0}, {Spot(100, 60), Spot(nearLimit, 60)}),
+        PartsContents(kShapePolygon, {0},
+                      {Spot(nearLimit, 200), Spot(-nearLimit, 200), Spot(100, -nearLimit)}),
+    };
+    ASSERT_TRUE(Load(Write("limits", records, {"", "", "", "", ""})));
+    const int row = Projected(Spot(0, 30)).y;
+    EXPECT_EQ(Count(200, row, 300, row + 1, kYellow), 100);
+    EXPECT_EQ(Count(0, 0, 512, 256, kYellow), 100) << "something else was drawn";
 }
 
 TEST_F(ShapeLoad, LabelsAreDrawnBelowRightOfTheLastVertexUnlessSwitchedOff) {
@@ -544,6 +568,96 @@ TEST_F(ShapeLoadOgr, ClassesChoosePenColoursAndWidths) {
         EXPECT_EQ(At(x - 3, 32), RGB(170, 0, 170));
     }
     EXPECT_EQ(Count(140, 64, 370, 65, RGB(170, 0, 0)), 230) << "the first layer stays";
+}
+
+// A .prj beside a set in degrees, or one PROJ cannot read, leaves the drawing as without one.
+TEST_F(ShapeLoad, APrjInDegreesOrOneUnreadableDrawsAsWithout) {
+    const std::vector<Bytes> records = {
+        PartsContents(kShapePolyLine, {0}, {Spot(10, 20), Spot(300, 200), Spot(500, 30)}),
+        PartsContents(kShapePolygon, {0}, {Spot(40, 40), Spot(90, 40), Spot(60, 120)}),
+        PointContents(Spot(256, 128)),
+    };
+    const std::string warning =
+        "Shapefile Warning: Warning! can't read the .prj file: the layer is drawn as if in "
+        "degrees";
+    struct Case {
+        const char* what;
+        const char* prj;  // null: none
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"no .prj", nullptr, {kCreating}},
+        {"degrees",
+         R"(GEOGCS["GCS_WGS_1984",DATUM["D_WGS_1984",SPHEROID["WGS_1984",6378137.0,)"
+         R"(298.257223563]],PRIMEM["Greenwich",0.0],UNIT["Degree",0.0174532925199433]])",
+         {kCreating}},
+        {"unreadable", "PROJCS[\"broken\"", {warning, kCreating}},
+    };
+    std::vector<COLORREF> first;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const std::u16string set = Write("layer", records, {"", "", ""});
+        if (c.prj != nullptr) std::ofstream(folder + "/layer.prj") << c.prj;
+        ASSERT_TRUE(Load(set));
+        EXPECT_EQ(Boxes(), c.boxes);
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < 256; ++y) {
+            for (int x = 0; x < 512; ++x) pixels.push_back(At(x, y));
+        }
+        if (first.empty()) {
+            first = pixels;
+            EXPECT_GT(512 * 256 - std::count(pixels.begin(), pixels.end(), kBlack), 500);
+        } else {
+            EXPECT_TRUE(pixels == first) << "drawn otherwise than without a .prj";
+        }
+    }
+}
+
+// A first layer in UTM metres: its box in degrees sizes and calibrates the surface, and each
+// vertex is drawn where its degrees project.
+TEST_F(ShapeLoad, AProjectedLayerIsTurnedIntoDegreesBoxAndVertices) {
+    const char* utm = R"(PROJCS["WGS_1984_UTM_Zone_18N",GEOGCS["GCS_WGS_1984",DATUM["D_WGS_1984",)"
+                      R"(SPHEROID["WGS_1984",6378137.0,298.257223563]],PRIMEM["Greenwich",0.0],)"
+                      R"(UNIT["Degree",0.0174532925199433]],PROJECTION["Transverse_Mercator"],)"
+                      R"(PARAMETER["False_Easting",500000.0],PARAMETER["False_Northing",0.0],)"
+                      R"(PARAMETER["Central_Meridian",-75.0],PARAMETER["Scale_Factor",0.9996],)"
+                      R"(PARAMETER["Latitude_Of_Origin",0.0],UNIT["Meter",1.0]])";
+    // 4 km by 2 km about the central meridian at 40.6 N; points at its centre and a corner.
+    const Vertex centre{500000, 4495000};
+    const Vertex corner{498500, 4494500};
+    const std::u16string set = Write(
+        "utm",
+        BuildSet({PointContents(centre), PointContents(corner)}, 498000, 4494000, 502000, 4496000),
+        NamesDbf({"", ""}));
+    std::ofstream(folder + "/utm.prj") << utm;
+    ASSERT_TRUE(Load(set));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{kCreating});
+    const MapCalibration& k = appState.calibration;
+    EXPECT_NEAR(k.lon1 + k.lon2, -150, 1e-9) << "the box is symmetric about 75 W";
+    EXPECT_NEAR(k.lon2 - k.lon1, 4000 / (111320 * std::cos(40.6 * M_PI / 180)), 1e-3);
+    EXPECT_NEAR(k.lat2 - k.lat1, 2000 / 111030.0, 2e-4);
+    EXPECT_NEAR(k.lat1, 40.6, 0.01);
+    EXPECT_EQ(BitmapOf(appState.mapSurfaceBitmap).bmWidth, 512);
+
+    HGEOSYSTEM system = OpenCoordinateSystem(utm, nullptr);
+    ASSERT_NE(system, nullptr);
+    for (Vertex v : {centre, corner}) {
+        double lon = 0, lat = 0;
+        ASSERT_TRUE(CoordinatesToDegrees(system, v.x, v.y, &lon, &lat));
+        const ImagePixel p = ProjectToPixel(lat, lon);
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        EXPECT_EQ(At(p.x, p.y), kWhite);
+        EXPECT_EQ(At(p.x - 3, p.y - 3), kYellow);
+    }
+    // The centre of the box is the middle of the surface, give or take the curve of its edges.
+    double lon = 0, lat = 0;
+    ASSERT_TRUE(CoordinatesToDegrees(system, centre.x, centre.y, &lon, &lat));
+    const ImagePixel middle = ProjectToPixel(lat, lon);
+    EXPECT_NEAR(middle.x, 256, 1);
+    EXPECT_NEAR(middle.y, BitmapOf(appState.mapSurfaceBitmap).bmHeight / 2, 2);
+    CloseCoordinateSystem(system);
 }
 
 }  // namespace

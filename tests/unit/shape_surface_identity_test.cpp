@@ -16,11 +16,11 @@
 #include "app/app_state.h"
 #include "app/command_dispatch.h"
 #include "app/main_window.h"
+#include "app/program_entry.h"
 #include "map/projection.h"
+#include "platform/drawing/drawing_objects.h"
 #include "platform/drawing/raster.h"
 #include "platform/platform.h"
-#include "platform/platform_state.h"
-#include "platform/program_entry.h"
 #include "platform/text/text_encoding.h"
 #include "shape/dbf_reader.h"
 #include "shape/record_attributes.h"
@@ -149,28 +149,43 @@ void DrawReference(HDC dc, const TestShape& shape, const WCHAR* label, bool labe
             platform::DrawWideLineByRows(surface, from, to, pen.width, ink);
         }
     };
-    auto project = [](Vertex v) { return ProjectToPixel(v.y, v.x); };
+    // A vertex without a pixel within the limits breaks its part, and one after a break
+    // starts a new run with a segment to itself.
     ImagePixel last{};
+    bool drew = false;
     if (shape.type == kShapePoint || shape.type == kShapeMultiPoint) {
         for (const Vertex& v : shape.points) {
-            last = project(v);
-            Rectangle(dc, last.x - 3, last.y - 3, last.x + 3, last.y + 3);
+            ImagePixel p{};
+            if (!ProjectToPixelWithin(v.y, v.x, &p)) continue;
+            Rectangle(dc, p.x - 3, p.y - 3, p.x + 3, p.y + 3);
+            last = p;
+            drew = true;
         }
     } else {
-        for (size_t p = 0; p < shape.parts.size(); ++p) {
+        for (size_t part = 0; part < shape.parts.size(); ++part) {
             const size_t end =
-                p + 1 < shape.parts.size() ? shape.parts[p + 1] : shape.points.size();
-            const ImagePixel start = project(shape.points[shape.parts[p]]);
-            ImagePixel previous = start;
-            for (size_t k = shape.parts[p]; k < end; ++k) {
-                const ImagePixel at = project(shape.points[k]);
-                segment(previous, at);
-                previous = at;
+                part + 1 < shape.parts.size() ? shape.parts[part + 1] : shape.points.size();
+            bool started = false, joined = false;
+            ImagePixel start{}, previous{};
+            for (size_t k = shape.parts[part]; k < end; ++k) {
+                ImagePixel p{};
+                if (!ProjectToPixelWithin(shape.points[k].y, shape.points[k].x, &p)) {
+                    joined = false;
+                    continue;
+                }
+                if (!started) start = p;
+                if (!joined) previous = p;
+                segment(previous, p);
+                previous = p;
+                started = joined = true;
             }
+            if (!started) continue;
             if (shape.type == kShapePolygon) segment(start, previous);
             last = previous;
+            drew = true;
         }
     }
+    if (!drew) return;
     if (!labelField || appState.labelsOn == 0 || label[0] == 0) return;
     RECT box = {last.x + 4, last.y + 4, last.x + 84, last.y + 19};
     DrawTextW(dc, label, -1, &box, 0);

@@ -10,7 +10,7 @@
 #include "app/main_window.h"
 #include "logs/autolog_sampling.h"
 #include "platform/frontend.h"
-#include "platform/program_entry.h"
+#include "app/program_entry.h"
 #include "tests/unit/comma_locale.h"
 #include "tests/unit/fake_frontend.h"
 

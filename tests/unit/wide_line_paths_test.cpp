@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/drawing/drawing_objects.h"
 #include "platform/drawing/raster.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "platform/platform_state.h"
 
 namespace {
 

@@ -10,6 +10,7 @@ Q_IMPORT_PLUGIN(RecordingKeyboardPlugin)
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_IM_MODULE", "recording");
+    qputenv("XDG_STATE_HOME", TEST_BINARY_DIR "/test-state/qt");  // the journals' scratch folder
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);

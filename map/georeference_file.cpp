@@ -1,0 +1,83 @@
+#include "map/georeference_file.h"
+
+#include <cstdlib>
+
+#include "app/app_state.h"
+#include "app/file_names.h"
+#include "app/text_file.h"
+#include "map/world_calibration.h"
+
+namespace {
+
+// The map image's size: its bitmap's, or the size the view last knew.
+void MapImageSize(int32_t* width, int32_t* height) {
+    BITMAP record;
+    if (appState.mapSurfaceBitmap != nullptr &&
+        GetObjectW(appState.mapSurfaceBitmap, sizeof record, &record) != 0) {
+        *width = record.bmWidth;
+        *height = record.bmHeight;
+        return;
+    }
+    *width = appState.imageWidth;
+    *height = appState.imageHeight;
+}
+
+// Calibrates from `world` in the system `systemText` names; an empty text means degrees.
+int32_t CalibrateIn(const WorldFile& world, const char* systemText, double* offPixels) {
+    HGEOSYSTEM system = nullptr;
+    if (systemText != nullptr && systemText[0] != 0) {
+        int32_t kind = 0;
+        system = OpenCoordinateSystem(systemText, &kind);
+        if (system == nullptr) return kWorldRefused;
+        if (kind == GEOSYSTEM_DEGREES) {
+            CloseCoordinateSystem(system);
+            system = nullptr;
+        }
+    }
+    int32_t width = 0, height = 0;
+    MapImageSize(&width, &height);
+    MapCalibration calibration{};
+    const int32_t status =
+        CalibrateFromWorld(world, system, width, height, &calibration, offPixels);
+    CloseCoordinateSystem(system);
+    if (status == kWorldCalibrated) appState.calibration = calibration;
+    return status;
+}
+
+}  // namespace
+
+BOOL IsTiffFile(LPCWSTR path) {
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return FALSE;
+    BYTE start[4] = {};
+    DWORD got = 0;
+    const BOOL read = ReadFile(file, start, 4, &got, nullptr);
+    CloseHandle(file);
+    if (!read || got != 4) return FALSE;
+    return (start[0] == 'I' && start[1] == 'I' && start[2] == 42 && start[3] == 0) ||
+           (start[0] == 'M' && start[1] == 'M' && start[2] == 0 && start[3] == 42);
+}
+
+int32_t LoadGeoreference(LPCWSTR path, const char* text, double* offPixels) {
+    *offPixels = 0;
+    WorldFile world{};
+    if (text == nullptr) {
+        GeoTiffReference reference{};
+        if (!ReadGeoTiffReference(path, &reference)) return kNoGeoreference;
+        world = {reference.a, reference.d, reference.b, reference.e, reference.c, reference.f};
+        return CalibrateIn(world, reference.system, offPixels);
+    }
+    if (!ParseWorldFileText(text, &world)) return kNoGeoreference;
+    // Its system is named by the .prj of the same name; without one it is in degrees.
+    WCHAR prjPath[kPathCapacity];
+    char* prjText =
+        ReplaceExtension(path, "prj", prjPath) ? ReadTextFile(prjPath, kMostPrjBytes) : nullptr;
+    if (prjText != nullptr && prjText[0] == 0) {
+        std::free(prjText);
+        return kWorldRefused;
+    }
+    const int32_t status = CalibrateIn(world, prjText, offPixels);
+    std::free(prjText);
+    return status;
+}

@@ -1,0 +1,91 @@
+// GeoTIFF tags by libgeotiff (over libtiff): the pixel-to-model transform, taken as a world
+// file's six terms, and the coordinate system named by the geokeys.
+#include "platform/coordinates/geotiff_tags.h"
+
+#include <geotiff/geo_normalize.h>
+#include <geotiff/geotiff.h>
+#include <geotiff/geovalues.h>
+#include <geotiff/xtiffio.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/text/text_encoding.h"
+
+namespace {
+
+// Raster space to model space at (column, row); false without a transform.
+bool ModelPoint(GTIF* tags, double column, double row, double* x, double* y) {
+    *x = column;
+    *y = row;
+    return GTIFImageToPCS(tags, x, y) && std::isfinite(*x) && std::isfinite(*y);
+}
+
+void CopySystem(const char* text, GeoTiffReference* reference) {
+    if (text != nullptr && std::strlen(text) < sizeof reference->system) {
+        std::strcpy(reference->system, text);
+    }
+}
+
+// "EPSG:n" for a system of the EPSG register, else the PROJ string libgeotiff makes of the
+// file's own definition; left empty when the keys name nothing.
+void ReadSystem(GTIF* tags, GeoTiffReference* reference) {
+    GTIFDefn* definition = GTIFAllocDefn();
+    if (definition == nullptr) return;
+    if (GTIFGetDefn(tags, definition)) {
+        int code = 0;
+        if (definition->Model == ModelTypeProjected && definition->PCS != KvUserDefined) {
+            code = definition->PCS;
+        } else if (definition->Model == ModelTypeGeographic && definition->GCS != KvUserDefined) {
+            code = definition->GCS;
+        }
+        if (code > 0) {
+            std::snprintf(reference->system, sizeof reference->system, "EPSG:%d", code);
+        } else {
+            char* text = GTIFGetProj4Defn(definition);
+            CopySystem(text, reference);
+            if (text != nullptr) GTIFFreeMemory(text);
+        }
+    }
+    GTIFFreeDefn(definition);
+}
+
+}  // namespace
+
+BOOL ReadGeoTiffReference(LPCWSTR path, GeoTiffReference* reference) {
+    *reference = GeoTiffReference{};
+    if (path == nullptr || path[0] == 0) return FALSE;
+    // A file that is no TIFF, or a damaged one, is answered by FALSE; libtiff's lines on stderr
+    // would only repeat it.
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+    TIFF* tiff = XTIFFOpen(platform::ToUtf8(path).c_str(), "r");
+    if (tiff == nullptr) return FALSE;
+    GTIF* tags = GTIFNew(tiff);
+    BOOL found = FALSE;
+    if (tags != nullptr) {
+        // The model transform names raster space, where a pixel's centre lies half a pixel in
+        // from its corner, unless the file ties points to pixel centres.
+        unsigned short rasterType = RasterPixelIsArea;
+        GTIFKeyGetSHORT(tags, GTRasterTypeGeoKey, &rasterType, 0, 1);
+        const double centre = rasterType == RasterPixelIsPoint ? 0.0 : 0.5;
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (ModelPoint(tags, centre, centre, &x0, &y0) &&
+            ModelPoint(tags, centre + 1, centre, &x1, &y1) &&
+            ModelPoint(tags, centre, centre + 1, &x2, &y2)) {
+            reference->a = x1 - x0;
+            reference->d = y1 - y0;
+            reference->b = x2 - x0;
+            reference->e = y2 - y0;
+            reference->c = x0;
+            reference->f = y0;
+            ReadSystem(tags, reference);
+            found = TRUE;
+        }
+        GTIFFree(tags);
+    }
+    XTIFFClose(tiff);
+    return found;
+}

@@ -1,0 +1,16 @@
+// The georeference a GeoTIFF carries in its tags, read by libgeotiff.
+#pragma once
+
+#include "platform/win_types.h"
+
+struct GeoTiffReference {
+    // As a world file holds them: x = a·column + b·row + c, y = d·column + e·row + f, where
+    // (column, row) names a pixel and (c, f) is the centre of the upper-left one.
+    double a, d, b, e, c, f;
+    // The image's coordinate system as OpenCoordinateSystem reads it ("EPSG:32618", or a PROJ
+    // string for a system the file defines itself); empty when the file names none.
+    char system[512];
+};
+
+// FALSE when the file is no TIFF or has no tie point, pixel scale or transformation matrix.
+BOOL ReadGeoTiffReference(LPCWSTR path, GeoTiffReference* reference);

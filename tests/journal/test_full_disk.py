@@ -1,0 +1,120 @@
+"""Writes cut short by a disk that fills up, as a power cut cuts them: the program samples onto
+a tiny file system that holds its state folder and the files it saves. The journal stops
+between records and still loads with "--recover"; the saves that no longer fit fail with the
+usual message and leave the files saved before whole and loadable.
+
+The tiny file system is a 64 KiB tmpfs mounted for the test when it runs as root; otherwise a
+file-size limit of 64 KiB (RLIMIT_FSIZE) on the program makes its writes fail the same way. The
+test prints which.
+
+usage: test_full_disk.py VELA5_SCRIPT"""
+
+import os
+import resource
+import shutil
+import signal
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import feed  # noqa: E402
+
+PROGRAM = None
+LIMIT = 64 * 1024
+FIXES = 40000  # 4000 samples: about 100 KB of journal, more than the disk holds
+
+SAVE = """menu "Tools" "Autolog" "save"
+dialog press 6
+file {name}
+expect box "Error" "can't write autolog file"
+answer ok
+"""
+
+
+def mount_tiny(folder):
+    """A 64 KiB tmpfs at `folder`; False when this process may not mount (or FULL_DISK_LIMIT=1
+    asks for the file-size limit instead)."""
+    if os.geteuid() != 0 or shutil.which("mount") is None or os.environ.get("FULL_DISK_LIMIT"):
+        return False
+    return subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%d" % LIMIT, "tmpfs", folder],
+                          capture_output=True).returncode == 0
+
+
+def limit_file_size():
+    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # a write past the limit fails instead
+    resource.setrlimit(resource.RLIMIT_FSIZE, (LIMIT, LIMIT))
+
+
+class FullDiskTest(unittest.TestCase):
+    def setUp(self):
+        self.work = feed.work_folder("journal-full-", FIXES)
+        self.disk = os.path.join(self.work, "disk")
+        os.mkdir(self.disk)
+        self.mounted = mount_tiny(self.disk)
+        print("the tiny disk: %s" % ("a 64 KiB tmpfs" if self.mounted
+                                     else "a 64 KiB file-size limit (RLIMIT_FSIZE)"))
+
+    def tearDown(self):
+        if self.mounted:
+            subprocess.run(["umount", self.disk])
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def run_program(self, script, *options, full=False):
+        with open(os.path.join(self.work, "run.script"), "w") as out:
+            out.write(script)
+        env = dict(os.environ, XDG_STATE_HOME=os.path.join(self.disk, "state"))
+        limit = full and not self.mounted
+        result = subprocess.run([PROGRAM, *options, "run.script"], cwd=self.work, env=env,
+                                capture_output=True, timeout=300,
+                                preexec_fn=limit_file_size if limit else None)
+        self.assertEqual(result.returncode, 0, result.stdout.decode()[-2000:] +
+                         result.stderr.decode())
+        return result.stdout.decode()
+
+    def test_the_journal_and_the_saved_files_outlive_a_full_disk(self):
+        # Files saved while there was room: a short track in both forms.
+        older = "4:60009,80.225014,12.985008,60019,80.225037,12.985019,60029,80.225052,12.985028,"
+        with open(os.path.join(self.disk, "saved.txt"), "w") as out:
+            out.write(older)
+        self.run_program('answer ok\nmenu "Tools" "Autolog" "load"\nanswer ok\ndialog press 6\n'
+                         "file disk/saved.txt\nanswer ok\n"
+                         'menu "Tools" "Autolog" "save"\ndialog press 6\nfile disk/saved.gpx\n')
+        with open(os.path.join(self.disk, "saved.gpx")) as f:
+            older_gpx = f.read()
+        for name in os.listdir(os.path.join(self.disk, "state", "movingmap")):
+            os.remove(os.path.join(self.disk, "state", "movingmap", name))
+
+        # Sampling until the disk is full, then saves that cannot fit.
+        script = feed.sampling_script("feed.nmea", FIXES - 10)
+        script += SAVE.format(name="disk/saved.txt") + SAVE.format(name="disk/saved.gpx")
+        self.run_program(script, full=True)
+
+        with open(os.path.join(self.disk, "saved.txt")) as f:
+            self.assertEqual(f.read(), older)
+        with open(os.path.join(self.disk, "saved.gpx")) as f:
+            self.assertEqual(f.read(), older_gpx)
+        kept = [n for n in os.listdir(os.path.join(self.disk, "state", "movingmap"))
+                if n.startswith("vela5-autolog-")]
+        self.assertEqual(len(kept), 1, kept)
+        with open(os.path.join(self.disk, "state", "movingmap", kept[0])) as f:
+            journal = feed.parse_autolog(f.read())
+        print("the journal held %d samples when the disk was full" % len(journal))
+        self.assertGreater(len(journal), 1000, "the journal filled the disk")
+        self.assertLess(len(journal), (FIXES - 10) // 10, "the disk never filled")
+        expected = [("%d" % (60000 + (10 * (i + 1) - 1) // 60 * 100 + (10 * (i + 1) - 1) % 60),)
+                    for i in range(3)]
+        self.assertEqual([r[:1] for r in journal[:3]], expected)
+
+        # Both load: the journal through --recover, the old files as they always did.
+        self.run_program('answer ok\nexpect box "points read" "%d"\nanswer ok\n'
+                         'menu "Tools" "Autolog" "load"\nanswer ok\ndialog press 6\n'
+                         'file disk/saved.txt\nexpect box "points read" "3"\nanswer ok\n'
+                         'menu "Tools" "Autolog" "load"\nanswer ok\ndialog press 6\n'
+                         'file disk/saved.gpx\nexpect box "points read" "3"\nanswer ok\n'
+                         "expect logCount=3\n" % len(journal), "--recover")
+
+
+if __name__ == "__main__":
+    PROGRAM = sys.argv.pop(1)
+    unittest.main()

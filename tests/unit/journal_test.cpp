@@ -1,0 +1,220 @@
+// The logs' journals in the state folder: every sample on the disk as it is taken, in a file
+// the autolog load reads; erase, a load and the restart kept under dated names; the folder
+// pruned; the slots of programs running at once; a full disk; recovery.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "logs/autolog_commands.h"
+#include "logs/autolog_file.h"
+#include "logs/autolog_sampling.h"
+#include "logs/autolog_save_load.h"
+#include "logs/journal_folder.h"
+#include "logs/journal_recovery.h"
+#include "platform/frontend.h"
+#include "app/program_entry.h"
+#include "tests/unit/fake_frontend.h"
+#include "tests/unit/scratch_files.h"
+
+namespace {
+
+class Journal : public ::testing::Test, protected testing_support::ScratchFolder {
+  protected:
+    void SetUp() override {
+        MakeFolder("journal");
+        const char* previous = std::getenv("XDG_STATE_HOME");
+        savedState = previous != nullptr ? previous : "";
+        setenv("XDG_STATE_HOME", folder.c_str(), 1);
+        Start();
+    }
+    void TearDown() override {
+        platform::ResetPlatform();
+        setenv("XDG_STATE_HOME", savedState.c_str(), 1);
+        RemoveFolder();
+    }
+
+    // A new run of the program, as far as the logs care.
+    void Start() {
+        testing_support::ResetAll(frontEnd);
+        ASSERT_TRUE(InitMainWindow(&editionResources, SW_SHOW));
+        frontEnd.boxes.clear();  // the driving warning
+        appState.autologInterval = 1;
+    }
+
+    // Sample i: a fix every ten seconds from 12:00:00 along a line.
+    void TakeSamples(int32_t from, int32_t count) {
+        for (int32_t i = from; i < from + count; ++i) {
+            std::snprintf(appState.fix.timeText, sizeof appState.fix.timeText, "%d.000",
+                          120000 + i % 6 * 10 + i / 6 * 100);
+            SampleFix(13.0f + 0.0001f * static_cast<float>(i),
+                      80.0f + 0.0002f * static_cast<float>(i));
+        }
+    }
+
+    // The autolog file of the store as it stands, its header padded as the journal's is.
+    static std::string SavedText(int32_t pad) {
+        std::vector<char> text(static_cast<size_t>(AutologTextBudget(appState.logCount)));
+        const int32_t length = WriteAutologFile(text.data(), static_cast<int32_t>(text.size()));
+        std::string saved(text.data(), static_cast<size_t>(length));
+        const size_t colon = saved.find(':');
+        return std::string(static_cast<size_t>(pad) - colon, ' ') + saved;
+    }
+
+    std::string State(const std::string& name) const { return ReadBytes("movingmap/" + name); }
+    // The names of the kept journals of a kind, oldest first.
+    std::vector<std::string> Kept(const std::string& kind) const {
+        std::vector<std::string> kept;
+        for (const std::string& name : StateEntries()) {
+            if (name.rfind("vela5-" + kind + "-", 0) == 0) kept.push_back(name);
+        }
+        return kept;
+    }
+    std::set<std::string> StateEntries() const { return Entries("movingmap"); }
+    std::u16string StatePath(const std::string& name) const { return Path("movingmap/" + name); }
+
+    testing_support::FakeFrontEnd frontEnd;
+    std::string savedState;
+};
+
+TEST_F(Journal, EverySampleIsOnTheDiskAsItIsTakenInAFileTheLoadReads) {
+    EXPECT_FALSE(GetFileFacts(StatePath("vela5-autolog.txt").c_str(), nullptr, nullptr))
+        << "no journal before the first sample";
+    for (int32_t n = 1; n <= 25; ++n) {
+        TakeSamples(n - 1, 1);
+        ASSERT_EQ(State("vela5-autolog.txt"), SavedText(5)) << "after sample " << n;
+    }
+    EXPECT_EQ(State("vela5-autolog.txt").substr(0, 6), "   26:");
+    struct stat info {};
+    ASSERT_EQ(stat((folder + "/movingmap").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    std::vector<float> latitudes(appState.logLatitude, appState.logLatitude + 25);
+    Start();  // the program was killed: nothing closed the journal
+    ASSERT_TRUE(LoadAutolog(appState.mainWindow, StatePath("vela5-autolog.txt").c_str()));
+    EXPECT_EQ(frontEnd.BoxTexts(), std::vector<std::string>{"points read: 25"});
+    EXPECT_EQ(std::vector<float>(appState.logLatitude, appState.logLatitude + 25), latitudes);
+}
+
+TEST_F(Journal, EraseALoadAndTheRestartKeepThePreviousJournal) {
+    TakeSamples(0, 3);
+    EraseLog(appState.mainWindow);
+    ASSERT_EQ(Kept("autolog").size(), 1u);
+    EXPECT_EQ(ReadBytes("movingmap/" + Kept("autolog")[0]).substr(0, 6), "    4:");
+    EXPECT_EQ(StateEntries().count("vela5-autolog.txt"), 0u);
+
+    TakeSamples(3, 2);
+    WriteBytes("other.txt", "3:120000,80.5,13.5,120010,80.6,13.6,");
+    ASSERT_TRUE(LoadAutolog(appState.mainWindow, Path("other.txt").c_str()));
+    ASSERT_EQ(Kept("autolog").size(), 2u);
+    EXPECT_EQ(ReadBytes("movingmap/" + Kept("autolog")[1]).substr(0, 6), "    3:");
+    // The live journal holds the store the load left, and goes on from it.
+    TakeSamples(5, 1);
+    EXPECT_EQ(State("vela5-autolog.txt"), SavedText(5));
+    EXPECT_EQ(appState.logCount, 3);
+
+    appState.logLastIndex = 3;  // a store of four slots, to reach its restart
+    TakeSamples(6, 2);          // the fourth sample, then the restart
+    EXPECT_EQ(appState.logCount, 0);
+    ASSERT_EQ(Kept("autolog").size(), 3u);
+    EXPECT_EQ(ReadBytes("movingmap/" + Kept("autolog")[2]).substr(0, 6), "    5:");
+    EXPECT_EQ(StateEntries().count("vela5-autolog.txt"), 0u);
+
+    // A clean end keeps the last one too; an empty one leaves nothing.
+    TakeSamples(8, 1);
+    CloseJournals();
+    EXPECT_EQ(Kept("autolog").size(), 4u);
+    Start();
+    CloseJournals();
+    EXPECT_EQ(Kept("autolog").size(), 4u);
+}
+
+TEST_F(Journal, TheFolderKeepsTheLast20) {
+    ASSERT_TRUE(OpenJournalFolder());
+    for (int32_t day = 10; day < 40; ++day) {
+        WriteBytes("movingmap/vela5-autolog-202611" + std::to_string(day) + "-120000.000.txt",
+                   "    2:120000,80,13,");
+    }
+    WriteBytes("movingmap/rovina2-autolog-20261101-120000.000.txt", "    1:");
+    TakeSamples(0, 1);
+    EraseLog(appState.mainWindow);
+    const std::vector<std::string> kept = Kept("autolog");
+    ASSERT_EQ(kept.size(), 20u);
+    EXPECT_EQ(kept[0], "vela5-autolog-20261121-120000.000.txt");
+    EXPECT_EQ(StateEntries().count("rovina2-autolog-20261101-120000.000.txt"), 1u);
+}
+
+// A second program running at once takes the next slot; the first one's files stay its own.
+TEST_F(Journal, AProgramRunningAlreadyKeepsItsSlot) {
+    ASSERT_EQ(mkdir((folder + "/movingmap").c_str(), 0700), 0);
+    HANDLE other = LockFileExclusive(StatePath("vela5.lock").c_str());
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    WriteBytes("movingmap/vela5-autolog.txt", "    2:120000,80,13,");
+    TakeSamples(0, 2);
+    EXPECT_EQ(appState.journalSlot, 2);
+    EXPECT_EQ(State("vela5-2-autolog.txt"), SavedText(5));
+    EXPECT_EQ(State("vela5-autolog.txt"), "    2:120000,80,13,");
+    EXPECT_TRUE(Kept("autolog").empty());
+}
+
+// What a run that did not end left in a slot is kept when the slot is claimed again, and is
+// what "--recover" brings back, the notebook's journal with it.
+TEST_F(Journal, RecoveryBringsBackTheLastJournals) {
+    TakeSamples(0, 4);
+    WriteBytes("movingmap/vela5-notebook.txt",
+               "1) 12h00m00s, 13deg00.0000min N, 80deg00.0000min E. ");
+    std::vector<float> longitudes(appState.logLongitude, appState.logLongitude + 4);
+
+    Start();
+    RecoverJournals(appState.mainWindow);  // not asked for: nothing happens
+    EXPECT_EQ(appState.logCount, 0);
+    EXPECT_TRUE(frontEnd.boxes.empty());
+
+    Start();
+    RequestJournalRecovery();
+    RecoverJournals(appState.mainWindow);
+    EXPECT_EQ(frontEnd.BoxTexts(), std::vector<std::string>{"points read: 4"});
+    EXPECT_EQ(std::vector<float>(appState.logLongitude, appState.logLongitude + 4), longitudes);
+    EXPECT_EQ(std::u16string(appState.manualLogText),
+              u"1) 12h00m00s, 13deg00.0000min N, 80deg00.0000min E. ");
+    EXPECT_EQ(Kept("autolog").size(), 1u);
+    EXPECT_EQ(Kept("notebook").size(), 1u);
+    // The recovered logs are this run's journals now.
+    EXPECT_EQ(State("vela5-autolog.txt"), SavedText(5));
+    EXPECT_EQ(State("vela5-notebook.txt"), "1) 12h00m00s, 13deg00.0000min N, 80deg00.0000min E. ");
+}
+
+// A disk that fills up stops the journal between records, never inside the counted ones; once
+// there is room again the samples it missed follow in order.
+TEST_F(Journal, AFullDiskLeavesTheJournalWholeAndItCatchesUp) {
+    TakeSamples(0, 10);
+    const std::string before = State("vela5-autolog.txt");
+    {
+        testing_support::FileSizeLimit limit(before.size() + 30);  // room for about one record
+        ASSERT_TRUE(limit.active);
+        TakeSamples(10, 5);
+    }
+    const std::string cut = State("vela5-autolog.txt");
+    const int32_t counted = std::atoi(cut.c_str()) - 1;
+    EXPECT_GE(counted, 10);
+    EXPECT_LT(counted, 15);
+    Start();
+    ASSERT_TRUE(LoadAutolog(appState.mainWindow, StatePath("vela5-autolog.txt").c_str()));
+    EXPECT_EQ(appState.logCount, counted);
+
+    Start();
+    TakeSamples(0, 10);
+    {
+        testing_support::FileSizeLimit limit(before.size() + 30);
+        TakeSamples(10, 5);
+    }
+    TakeSamples(15, 1);
+    EXPECT_EQ(State("vela5-autolog.txt"), SavedText(5));
+}
+
+}  // namespace
