@@ -12,7 +12,7 @@ constexpr int32_t kRunPoints = 256;
 
 // Vertices ahead of the one drawn whose bytes are asked for in advance: the file's pages are
 // in memory but not in the cache, and the walk would otherwise wait on every cache line.
-constexpr int32_t kPrefetchVertices = 32;
+constexpr int32_t kPrefetchVertices = 128;
 
 // The layer's coordinate system while a record is drawn (null for degrees), and the
 // calibration's terms.
@@ -67,10 +67,9 @@ BOOL DrawParts(const ShapeRecord& record, const Layer& layer, HDC surface, BOOL 
         POINT start{};
         int32_t count = 0;  // points in `run`, 0 after a break
         for (int32_t k = first; k < end; ++k) {
-            if (k + kPrefetchVertices < end) {
-                __builtin_prefetch(record.points.data +
-                                   16 * static_cast<int64_t>(k + kPrefetchVertices));
-            }
+            __builtin_prefetch(
+                reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(record.points.data) +
+                                              16 * static_cast<uintptr_t>(k + kPrefetchVertices)));
             POINT p{};
             if (!VertexPoint(record, layer, k, &p)) {
                 if (count > 1) Polyline(surface, run, count);
