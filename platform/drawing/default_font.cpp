@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -26,6 +27,9 @@ struct DefaultFont {
     int ascent = 0;
     int lineHeight = 0;
     std::unordered_map<uint64_t, GlyphImage> glyphs;
+    // The glyphs of the first 256 characters, antialiased and not, found without a hash:
+    // labels are Latin-1. They point into `glyphs`, whose entries stay where they are.
+    const GlyphImage* latin[2][256] = {};
 
     ~DefaultFont() {
         if (face != nullptr) FT_Done_Face(face);
@@ -115,6 +119,15 @@ GlyphImage Render(FT_Face face, char32_t character, bool antialiased) {
                 out[x] = row[x];
             }
         }
+        for (int x = 0; x < image.width;) {
+            if (out[x] < 128) {
+                ++x;
+                continue;
+            }
+            const int begin = x;
+            while (x < image.width && out[x] >= 128) ++x;
+            image.spans.push_back({y, begin, x});
+        }
     }
     return image;
 }
@@ -138,12 +151,19 @@ int FontLineHeight(const DefaultFont& font) {
 }
 
 const GlyphImage& GlyphOf(DefaultFont& font, char32_t character, bool antialiased) {
+    const GlyphImage** latin =
+        character < 256 ? &font.latin[antialiased ? 1 : 0][character] : nullptr;
+    if (latin != nullptr && *latin != nullptr) return **latin;
     const uint64_t key = (static_cast<uint64_t>(character) << 1) | (antialiased ? 1 : 0);
     auto it = font.glyphs.find(key);
     if (it == font.glyphs.end()) {
-        if (font.glyphs.size() >= kMostGlyphs) font.glyphs.clear();
+        if (font.glyphs.size() >= kMostGlyphs) {
+            font.glyphs.clear();
+            std::fill_n(&font.latin[0][0], 2 * 256, nullptr);
+        }
         it = font.glyphs.emplace(key, Render(font.face, character, antialiased)).first;
     }
+    if (latin != nullptr) *latin = &it->second;
     return it->second;
 }
 

@@ -8,8 +8,14 @@ namespace platform {
 
 struct DefaultFont;
 
+// Columns [begin, end) of a glyph's row `row` whose coverage is at least half.
+struct GlyphSpan {
+    int row, begin, end;
+};
+
 // A rendered glyph: `coverage` holds width x height values 0-255, row by row; the top-left
 // pixel lies `left` pixels right of the pen position and `top` pixels above the baseline.
+// `spans` are the runs of its pixels covered at least half, which two-level drawing fills.
 struct GlyphImage {
     int left = 0;
     int top = 0;
@@ -17,6 +23,7 @@ struct GlyphImage {
     int height = 0;
     int advance = 0;
     std::vector<uint8_t> coverage;
+    std::vector<GlyphSpan> spans;
 };
 
 // The font, loaded at its first use and kept in the platform state; null when no font file

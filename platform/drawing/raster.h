@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/drawing/drawing.h"
 #include "platform/drawing/screen_surface.h"
@@ -26,6 +27,28 @@ inline bool Drawable(const DrawingContext& dc) {
 // contexts hold a bitmap, so they need no look at the screen.
 inline void MarkDrawn(const DrawingContext& dc) {
     if (dc.bitmap == nullptr && &dc == &TheScreen().dc) TheScreen().drawn = true;
+}
+
+// Sets `count` bytes from `at`. A glyph's runs are a few bytes, for which a call to memset
+// costs more than the stores: up to 16 take two to four stores that may overlap.
+inline void FillBytes(uint8_t* at, int64_t count, uint8_t value) {
+    if (count >= 4 && count <= 16) {
+        const uint64_t eight = 0x0101010101010101ull * value;
+        const auto four = static_cast<uint32_t>(eight);
+        if (count >= 8) {
+            std::memcpy(at, &eight, 8);
+            std::memcpy(at + count - 8, &eight, 8);
+        } else {
+            std::memcpy(at, &four, 4);
+            std::memcpy(at + count - 4, &four, 4);
+        }
+    } else if (count > 0 && count < 4) {
+        at[0] = value;
+        at[count / 2] = value;
+        at[count - 1] = value;
+    } else if (count > 16) {
+        std::memset(at, value, static_cast<size_t>(count));
+    }
 }
 
 // Fills columns [begin, end) of `row`, clipped to the surface.

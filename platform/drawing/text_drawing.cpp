@@ -84,18 +84,15 @@ void DrawGlyph(DrawingContext& dc, const platform::GlyphImage& glyph, int64_t x,
     const int64_t left = x + glyph.left;
     const int64_t top = y - glyph.top;
     if (dc.indexes != nullptr) {
-        // Two levels: each pixel of the clipped rows takes the ink where the glyph covers at
-        // least half of it and keeps its index elsewhere, chosen without a branch per pixel.
-        const int64_t first = std::max<int64_t>(0, clip.left - left);
-        const int64_t end = std::min<int64_t>(glyph.width, clip.right - left);
-        for (int row = 0; row < glyph.height && first < end; ++row) {
-            const int64_t surfaceY = top + row;
+        // Two levels: the pixels covered at least half take the ink, the others keep theirs.
+        for (const platform::GlyphSpan& span : glyph.spans) {
+            const int64_t surfaceY = top + span.row;
             if (surfaceY < clip.top || surfaceY >= clip.bottom) continue;
-            uint8_t* out = dc.indexes->data() + surfaceY * dc.width;
-            const uint8_t* in = glyph.coverage.data() + static_cast<size_t>(row) * glyph.width;
-            for (int64_t column = first; column < end; ++column) {
-                uint8_t& pixel = out[left + column];
-                pixel = in[column] >= 128 ? ink.index : pixel;
+            const int64_t begin = std::max<int64_t>(clip.left, left + span.begin);
+            const int64_t end = std::min<int64_t>(clip.right, left + span.end);
+            if (begin < end) {
+                platform::FillBytes(dc.indexes->data() + surfaceY * dc.width + begin, end - begin,
+                                    ink.index);
             }
         }
         return;
