@@ -151,6 +151,13 @@ BOOL ReadRecordAttributes(const AttributeLayout& layout, FileWindow* dbf, int32_
     *attributes = RecordAttributes{};
     ByteView record{};
     if (!RecordBytes(layout, dbf, i, &record)) return FALSE;
+    // Records are read one after another, each after a shape's drawing has filled the cache:
+    // the bytes of one a few records on are asked for now. A prefetch never faults, so an
+    // address past the window's end does no harm.
+    const uintptr_t ahead = reinterpret_cast<uintptr_t>(record.data) + 4 * record.size;
+    for (int64_t line = 0; line < record.size && line < 256; line += 64) {
+        __builtin_prefetch(reinterpret_cast<const void*>(ahead + static_cast<uintptr_t>(line)));
+    }
     if (layout.labelField.present) {
         CopyField(record, layout.labelField, kLabelLength, attributes->label);
         if (LabelIsBlanked(attributes->label)) attributes->label[0] = 0;

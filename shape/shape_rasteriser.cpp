@@ -11,7 +11,9 @@ namespace {
 constexpr int32_t kRunPoints = 256;
 
 // Vertices ahead of the one drawn whose bytes are asked for in advance: the file's pages are
-// in memory but not in the cache, and the walk would otherwise wait on every cache line.
+// in memory but not in the cache, and the walk would otherwise wait on every cache line. The
+// walk asks past the end of a record, where the next one's vertices follow, and past the end
+// of the window, which does no harm: a prefetch never faults.
 constexpr int32_t kPrefetchVertices = 128;
 
 // The layer's coordinate system while a record is drawn (null for degrees), and the
