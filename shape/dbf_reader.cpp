@@ -197,6 +197,10 @@ BOOL ReadAttributeText(const AttributeLayout& layout, FileWindow* dbf, int32_t i
 
 BOOL LabelIsBlanked(const char* label) {
     static const char* const kBlankingWords[] = {"UNK ", "unk ", "UNKNOWN", "unknown"};
+    // Every word starts with 'U' or 'u': most labels hold neither and need no search.
+    const char* at = label;
+    while (*at != 0 && *at != 'U' && *at != 'u') ++at;
+    if (*at == 0) return FALSE;
     for (const char* word : kBlankingWords) {
         if (std::strstr(label, word) != nullptr) return TRUE;
     }

@@ -1,7 +1,5 @@
 #include "shape/layer_classes.h"
 
-#include <cstring>
-
 namespace {
 
 constexpr COLORREF kYellow = RGB(255, 255, 0);
@@ -10,8 +8,16 @@ constexpr COLORREF kDarkBlue = RGB(0, 0, 170);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kNoLabel = 0;
 
+// strstr for the short texts of attribute fields, called a few times for every record: the
+// library's search sets up more than these few bytes need.
 bool Holds(const char* text, const char* word) {
-    return std::strstr(text, word) != nullptr;
+    for (; *text != 0; ++text) {
+        if (*text != word[0]) continue;
+        int32_t k = 1;
+        while (word[k] != 0 && text[k] == word[k]) ++k;
+        if (word[k] == 0) return true;
+    }
+    return false;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // DrawTextW and the text attributes of drawing contexts: colour, background mode and colour.
 #include <algorithm>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,9 +27,18 @@ struct Clip {
 };
 
 // UTF-16 to code points, an unpaired surrogate kept as it is; then the '&' prefixes and the
-// line breaks that the format asks for.
-std::vector<Line> Lines(LPCWSTR text, int count, UINT format) {
-    std::u32string codes;
+// line breaks that the format asks for. The buffers are kept from call to call, so that a
+// layer's thousands of labels allocate nothing.
+std::span<const Line> Lines(LPCWSTR text, int count, UINT format) {
+    static std::u32string codes;
+    static std::vector<Line> lines;  // the first `used` are the text's
+    size_t used = 0;
+    const auto next = [&]() -> Line& {
+        if (used == lines.size()) lines.emplace_back();
+        lines[used].clear();
+        return lines[used++];
+    };
+    codes.clear();
     for (int i = 0; count < 0 ? text[i] != 0 : i < count; ++i) {
         char32_t code = text[i];
         const bool paired = code >= 0xD800 && code < 0xDC00 && (count < 0 || i + 1 < count) &&
@@ -36,9 +46,8 @@ std::vector<Line> Lines(LPCWSTR text, int count, UINT format) {
         if (paired) code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
         codes.push_back(code);
     }
-    std::vector<Line> lines;
-    if (codes.empty()) return lines;
-    lines.emplace_back();
+    if (codes.empty()) return {};
+    Line* line = &next();
     const bool breaks = (format & DT_SINGLELINE) == 0;
     const bool prefixes = (format & DT_NOPREFIX) == 0;
     bool underline = false;
@@ -46,19 +55,19 @@ std::vector<Line> Lines(LPCWSTR text, int count, UINT format) {
         const char32_t code = codes[i];
         if (breaks && (code == U'\r' || code == U'\n')) {
             if (code == U'\r' && i + 1 < codes.size() && codes[i + 1] == U'\n') ++i;
-            lines.emplace_back();
+            line = &next();
             underline = false;
             continue;
         }
         if (prefixes && code == U'&') {
             underline = !underline;  // a second '&' is the character itself
-            if (!underline) lines.back().push_back({code, false});
+            if (!underline) line->push_back({code, false});
             continue;
         }
-        lines.back().push_back({code, underline});
+        line->push_back({code, underline});
         underline = false;
     }
-    return lines;
+    return {lines.data(), used};
 }
 
 // A 32-bit pixel under antialiased ink.
@@ -142,7 +151,7 @@ COLORREF SetBkColor(HDC dc, COLORREF colour) {
 int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
     DrawingContext* to = platform::LiveDc(dc);
     if (to == nullptr || text == nullptr || rect == nullptr || (format & ~kFormats) != 0) return 0;
-    const std::vector<Line> lines = Lines(text, count, format);
+    const std::span<const Line> lines = Lines(text, count, format);
     if (lines.empty()) return 0;
     platform::DefaultFont* font = platform::TheDefaultFont();
     if (font == nullptr) return 0;
