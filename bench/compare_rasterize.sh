@@ -8,13 +8,13 @@
 # pixels with only an ID in the .dbf, and "roads", lines of 2 to 4 pixel steps with a name, a
 # feature class and a road class per record (bench/make_polyline_set.py). Ours runs with pen
 # 1 and with the start-up pen 2. Every run of a round is made once, in an order shuffled per
-# round; the figures are medians over the rounds with their interquartile range:
+# round, each beside a run of the same side on a one-record set of the same box and fields,
+# the two back to back; the figures are medians over the rounds with their interquartile range:
 #   whole process   the elapsed time and peak RSS of the process, start-up included;
-#   marginal        per vertex: the same side's run on a one-record set of the same box and
-#                   fields (its start-up, the surface and the label font) taken off, round by
-#                   round, divided by the vertices, in elapsed time and in CPU time (user +
-#                   system, which other work on a shared machine disturbs less); for memory
-#                   the peaks' difference.
+#   marginal        per vertex: the paired one-record run (its start-up, the surface and the
+#                   label font) taken off, pair by pair, divided by the vertices, in elapsed
+#                   time and in CPU time (user + system, which other work on a shared
+#                   machine disturbs less); for memory the peaks' difference.
 # A "utm" set, the long 1 million vertex one in UTM metres (zone 44) with its .prj, as
 # national data sets come: both sides turn every vertex into degrees while drawing it onto
 # the same degree raster (gdal_rasterize into a fresh copy of a degree GeoTIFF, made outside
@@ -96,28 +96,36 @@ def gdal_into_degrees(shp):
 
 sides = {"pen 1": lambda shp: ours(1, shp), "pen 2": lambda shp: ours(2, shp), "gdal": gdal,
          "gdal into degrees": gdal_into_degrees}
-sets = [(kind, size) for kind in ("long", "roads") for size in SIZES + ("tiny",)]
+sets = [(kind, size) for kind in ("long", "roads") for size in SIZES]
 jobs = [(side, kind, size) for side in ("pen 1", "pen 2", "gdal") for kind, size in sets]
-jobs += [(side, "utm", size) for side in ("pen 1", "gdal into degrees")
-         for size in (1000000, "tiny")]
+jobs += [(side, "utm", 1000000) for side in ("pen 1", "gdal into degrees")]
 def load():
     with open("/proc/loadavg") as f:
         return f.read().split()[0]
 
+# Each run on a set is paired with a run of the same side on its one-record set, the two back
+# to back in an order drawn per pair: the machine's speed drifts over seconds, and a pair sees
+# the same drift, which a one-record run from elsewhere in the round would not.
 load_before = load()
 times = {job: [] for job in jobs}
 cpus = {job: [] for job in jobs}
 peaks = {job: [] for job in jobs}
+tiny_times = {job: [] for job in jobs}
+tiny_cpus = {job: [] for job in jobs}
+tiny_peaks = {job: [] for job in jobs}
 for r in range(rounds):
     print(f"round {r + 1} of {rounds}", file=sys.stderr)
     order = jobs[:]
     random.Random(r).shuffle(order)
-    for job in order:
+    for n, job in enumerate(order):
         side, kind, size = job
-        elapsed, peak, cpu = run(sides[side](os.path.join(work, f"{kind}-{size}.shp")))
-        times[job].append(elapsed)
-        cpus[job].append(cpu)
-        peaks[job].append(peak)
+        pair = [(size, times, cpus, peaks), ("tiny", tiny_times, tiny_cpus, tiny_peaks)]
+        random.Random(r * len(order) + n).shuffle(pair)
+        for each, elapsed_of, cpu_of, peak_of in pair:
+            elapsed, peak, cpu = run(sides[side](os.path.join(work, f"{kind}-{each}.shp")))
+            elapsed_of[job].append(elapsed)
+            cpu_of[job].append(cpu)
+            peak_of[job].append(peak)
 
 def spread(values):
     """Median and interquartile range."""
@@ -131,18 +139,17 @@ cases.append(("utm", 1000000, "pen 1", "gdal into degrees"))
 for kind, size, pen, peer in cases:
     row = {"set": kind, "vertices": size, "pen": pen}
     for name, side in (("ours", pen), ("gdal", peer)):
-        whole = times[(side, kind, size)]
-        tiny = times[(side, kind, "tiny")]
-        marginal = [(a - b) / size * 1e9 for a, b in zip(whole, tiny)]
-        cpu = [(a - b) / size * 1e9 for a, b in
-               zip(cpus[(side, kind, size)], cpus[(side, kind, "tiny")])]
+        job = (side, kind, size)
+        whole = times[job]
+        marginal = [(a - b) / size * 1e9 for a, b in zip(whole, tiny_times[job])]
+        cpu = [(a - b) / size * 1e9 for a, b in zip(cpus[job], tiny_cpus[job])]
         row[name] = {
             "whole_ms": [v * 1000 for v in spread(whole)],
             "marginal_ns": list(spread(marginal)),
             "marginal_cpu_ns": list(spread(cpu)),
-            "peak_mb": statistics.median(peaks[(side, kind, size)]) / 1024,
-            "marginal_peak_mb": (statistics.median(peaks[(side, kind, size)]) -
-                                 statistics.median(peaks[(side, kind, "tiny")])) / 1024,
+            "peak_mb": statistics.median(peaks[job]) / 1024,
+            "marginal_peak_mb": (statistics.median(peaks[job]) -
+                                 statistics.median(tiny_peaks[job])) / 1024,
         }
     rows.append(row)
 
@@ -156,7 +163,7 @@ for r in range(max(3, rounds // 3)):
     scale["peak"].append(peak)
     scale["none"].append(run([script_runner, script("cancel", 2, None)])[1])
     scale["million"].append(run(ours(2, os.path.join(work, "roads-1000000.shp")))[0])
-tiny = statistics.median(times[("pen 2", "roads", "tiny")])
+tiny = statistics.median(tiny_times[("pen 2", "roads", 1000000)])
 scale_row = {
     "own_peak_mb": (statistics.median(scale["peak"]) - statistics.median(scale["none"])) / 1024,
     "surfaces_mb": 2 * 2048 * 1024 / 2**20,
