@@ -21,7 +21,8 @@
 # the timing), with pen 1.
 # Then a 10 million vertex roads set: our load's own peak RSS (beside a run whose file dialog
 # is cancelled: the same process without surfaces) against the two surfaces plus 32 MB, and
-# the time per vertex against the 1 million vertex set's.
+# the time per vertex (a one-record load made straight before each taken off) against the 1
+# million vertex set's.
 #
 # usage: bench/compare_rasterize.sh [BUILD_DIR] [ROUNDS] [JSON]
 #   BUILD_DIR  a Release build (default: build-bench beside bench/)
@@ -156,19 +157,23 @@ for kind, size, pen, peer in cases:
 # Scale: 10 million vertices, against the process whose load finds no set.
 print("10 million vertices...", file=sys.stderr)
 big = os.path.join(work, "roads-10000000.shp")
-scale = {"time": [], "peak": [], "none": [], "million": []}
+scale = {"peak": [], "none": [], "ns_10m": [], "ns_1m": []}
+tiny_roads = os.path.join(work, "roads-tiny.shp")
 for r in range(max(3, rounds // 3)):
+    # Each load's time per vertex against a one-record load made straight before it.
+    tiny = run(ours(2, tiny_roads))[0]
     elapsed, peak, _ = run(ours(2, big))
-    scale["time"].append(elapsed)
+    scale["ns_10m"].append((elapsed - tiny) / 1e7 * 1e9)
     scale["peak"].append(peak)
     scale["none"].append(run([script_runner, script("cancel", 2, None)])[1])
-    scale["million"].append(run(ours(2, os.path.join(work, "roads-1000000.shp")))[0])
-tiny = statistics.median(tiny_times[("pen 2", "roads", 1000000)])
+    tiny = run(ours(2, tiny_roads))[0]
+    million = run(ours(2, os.path.join(work, "roads-1000000.shp")))[0]
+    scale["ns_1m"].append((million - tiny) / 1e6 * 1e9)
 scale_row = {
     "own_peak_mb": (statistics.median(scale["peak"]) - statistics.median(scale["none"])) / 1024,
     "surfaces_mb": 2 * 2048 * 1024 / 2**20,
-    "ns_10m": (statistics.median(scale["time"]) - tiny) / 1e7 * 1e9,
-    "ns_1m": (statistics.median(scale["million"]) - tiny) / 1e6 * 1e9,
+    "ns_10m": statistics.median(scale["ns_10m"]),
+    "ns_1m": statistics.median(scale["ns_1m"]),
     "sizes_mb": sum(os.path.getsize(big[:-3] + e) for e in ("shp", "shx", "dbf")) / 2**20,
 }
 
