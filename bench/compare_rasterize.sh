@@ -54,6 +54,18 @@ python3 "$here/make_polyline_set.py" "$work/roads-10000000" 50000 200 --roads >/
 for size in 1000000 tiny; do
     ogr2ogr -q -s_srs EPSG:4326 -t_srs EPSG:32644 "$work/utm-$size.shp" "$work/long-$size.shp"
 done
+# ogr2ogr gives a set the box of its own vertices; the one-record set gets the big set's box
+# (bytes 36 to 67 of both headers), so that both loads make the same surfaces.
+python3 - "$work" <<'PATCH'
+import sys
+work = sys.argv[1]
+for ext in ("shp", "shx"):
+    with open(f"{work}/utm-1000000.{ext}", "rb") as f:
+        box = f.read(68)[36:68]
+    with open(f"{work}/utm-tiny.{ext}", "r+b") as f:
+        f.seek(36)
+        f.write(box)
+PATCH
 gdal_create -q -of GTiff -outsize 2048 1024 -bands 1 -ot Byte -a_srs EPSG:4326 \
     -a_ullr 80 13.25 80.5 13 "$work/degrees.tif"
 
