@@ -1,6 +1,6 @@
 #include "app/about_dialog.h"
 
-#include "app/dialog_launcher.h"
+#include "base/dialog_launcher.h"
 
 BOOL AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {

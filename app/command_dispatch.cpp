@@ -1,9 +1,9 @@
 #include "app/command_dispatch.h"
 
-#include "app/app_state.h"
-#include "app/bar_commands.h"
 #include "app/dialog_commands.h"
 #include "app/view_commands.h"
+#include "base/app_state.h"
+#include "base/bar_commands.h"
 #include "gps/serial_control.h"
 #include "logs/autolog_commands.h"
 #include "logs/trip_stats.h"

@@ -1,6 +1,6 @@
 #include "app/confirmation_dialogs.h"
 
-#include "app/dialog_launcher.h"
+#include "base/dialog_launcher.h"
 #include "logs/autolog_file_dialog.h"
 #include "shape/shape_file_dialog.h"
 

@@ -1,10 +1,10 @@
 #include "app/dialog_commands.h"
 
 #include "app/about_dialog.h"
-#include "app/app_state.h"
-#include "app/bar_commands.h"
 #include "app/confirmation_dialogs.h"
-#include "app/dialog_launcher.h"
+#include "base/app_state.h"
+#include "base/bar_commands.h"
+#include "base/dialog_launcher.h"
 #include "gps/nmea_window.h"
 #include "logs/manual_log_dialog.h"
 #include "resources/command_ids.h"

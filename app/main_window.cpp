@@ -1,7 +1,7 @@
 #include "app/main_window.h"
 
-#include "app/app_state.h"
 #include "app/start_file.h"
+#include "base/app_state.h"
 #include "logs/journal_folder.h"
 #include "logs/journal_recovery.h"
 #include "resources/command_ids.h"

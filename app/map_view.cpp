@@ -1,6 +1,6 @@
 #include "app/map_view.h"
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "logs/autolog_display.h"
 #include "resources/command_ids.h"
 

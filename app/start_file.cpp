@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/file_names.h"
+#include "base/app_state.h"
+#include "base/file_names.h"
 #include "map/calibration_dialog.h"
 #include "map/georeference_file.h"
 #include "map/map_image.h"

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app_state.h"
 #include "app/program_entry.h"
+#include "base/app_state.h"
 #include "platform/platform.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "app/view_commands.h"
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "shape/map_clear.h"
 
 // A changed zoom or inversion leaves the old picture in places the new one does not draw, so

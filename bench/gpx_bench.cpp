@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/app_state.h"
+#include "app/program_entry.h"
+#include "base/app_state.h"
 #include "logs/autolog_file.h"
 #include "logs/autolog_gpx.h"
 #include "logs/autolog_sampling.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "app/program_entry.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/app_state.h"
+#include "app/program_entry.h"
+#include "base/app_state.h"
 #include "logs/autolog_sampling.h"
 #include "logs/journal_folder.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "app/program_entry.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/map_surface.h"
+#include "app/program_entry.h"
+#include "base/app_state.h"
+#include "base/map_surface.h"
 #include "logs/autolog_display.h"
 #include "logs/autolog_sampling.h"
 #include "logs/trip_stats.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "app/program_entry.h"
 #include "resources/command_ids.h"
 
 namespace {

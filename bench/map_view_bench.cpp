@@ -9,14 +9,14 @@
 #include <new>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/main_window.h"
-#include "app/map_surface.h"
 #include "app/map_view.h"
+#include "app/program_entry.h"
+#include "base/app_state.h"
+#include "base/map_surface.h"
 #include "bench/bench_front_end.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "app/program_entry.h"
 
 namespace {
 

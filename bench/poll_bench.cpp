@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "gps/nmea_reader.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/app_state.h"
 #include "app/main_window.h"
+#include "app/program_entry.h"
+#include "base/app_state.h"
 #include "bench/bench_front_end.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "app/program_entry.h"
 #include "platform/text/text_encoding.h"
 #include "shape/shape_set_loader.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/store_snapshot.h"
 #include "logs/autolog_file.h"

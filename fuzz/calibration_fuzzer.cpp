@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
+#include "base/projection.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_path.h"
 #include "map/calibration_file.h"
-#include "map/projection.h"
 #include "map/world_calibration.h"
 #include "map/world_file.h"
 

@@ -14,7 +14,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/gga_fields.h"
 #include "gps/gga_decoder.h"

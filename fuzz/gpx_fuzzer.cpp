@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/store_snapshot.h"
 #include "logs/autolog_gpx.h"

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "fuzz/fuzz_check.h"
 #include "logs/manual_log_text.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/gga_fields.h"
 #include "gps/nmea_reader.h"

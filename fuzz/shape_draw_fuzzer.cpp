@@ -12,11 +12,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/app_state.h"
+#include "app/program_entry.h"
+#include "base/app_state.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_path.h"
 #include "platform/frontend.h"
-#include "app/program_entry.h"
 #include "shape/byte_view.h"
 #include "shape/shape_reader.h"
 #include "shape/shape_set_loader.h"

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "fuzz/fuzz_check.h"
 #include "shape/byte_view.h"
 #include "shape/dbf_reader.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "logs/autolog_sampling.h"
 
 struct Store {

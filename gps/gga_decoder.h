@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 
 constexpr int32_t kGgaFieldCount = 6;  // time, latitude, N/S, longitude, E/W, quality
 

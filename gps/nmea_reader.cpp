@@ -3,7 +3,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "gps/gga_decoder.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "gps/nmea_window.h"
 
-#include "app/app_state.h"
-#include "app/dialog_launcher.h"
+#include "base/app_state.h"
+#include "base/dialog_launcher.h"
 #include "resources/command_ids.h"
 
 namespace {

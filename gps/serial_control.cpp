@@ -1,7 +1,7 @@
 #include "gps/serial_control.h"
 
-#include "app/app_state.h"
-#include "app/bar_commands.h"
+#include "base/app_state.h"
+#include "base/bar_commands.h"
 #include "gps/nmea_reader.h"
 #include "platform/platform.h"
 

@@ -1,6 +1,6 @@
 #include "logs/autolog_commands.h"
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "logs/autolog_file.h"
 #include "logs/autolog_journal.h"
 #include "shape/map_clear.h"

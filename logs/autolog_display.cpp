@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
+#include "base/projection.h"
 #include "logs/autolog_sampling.h"
-#include "map/projection.h"
 
 void ShowLog() {
     appState.autologShowPending = 0;

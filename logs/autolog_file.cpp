@@ -8,8 +8,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "app/app_state.h"
-#include "app/number_text.h"
+#include "base/app_state.h"
+#include "base/number_text.h"
 #include "logs/autolog_sampling.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "logs/autolog_file_dialog.h"
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "logs/autolog_save_load.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "logs/autolog_file.h"
 #include "logs/autolog_sampling.h"
 #include "logs/gpx_format.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "logs/autolog_file.h"
 #include "logs/autolog_sampling.h"
 #include "logs/journal_folder.h"

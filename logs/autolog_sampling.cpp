@@ -1,7 +1,7 @@
 #include "logs/autolog_sampling.h"
 
-#include "app/app_state.h"
-#include "app/number_text.h"
+#include "base/app_state.h"
+#include "base/number_text.h"
 #include "logs/autolog_journal.h"
 
 static_assert(sizeof AppState::logLatitude == kLogSlots * sizeof(float) &&

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "logs/autolog_file.h"
 #include "logs/autolog_gpx.h"
 #include "logs/autolog_journal.h"

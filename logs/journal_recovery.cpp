@@ -2,8 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/app_state.h"
-#include "app/program_entry.h"
+#include "base/app_state.h"
 #include "logs/autolog_save_load.h"
 #include "logs/journal_folder.h"
 #include "logs/manual_log_journal.h"

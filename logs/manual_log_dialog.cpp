@@ -1,7 +1,7 @@
 #include "logs/manual_log_dialog.h"
 
-#include "app/app_state.h"
-#include "app/dialog_launcher.h"
+#include "base/app_state.h"
+#include "base/dialog_launcher.h"
 #include "logs/manual_log_file.h"
 #include "logs/manual_log_journal.h"
 #include "logs/manual_log_text.h"

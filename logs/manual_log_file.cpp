@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "logs/gpx_format.h"
 #include "logs/gpx_reader.h"
 #include "logs/manual_log_gpx.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/number_text.h"
+#include "base/number_text.h"
 #include "logs/gpx_format.h"
 #include "logs/gpx_reader.h"
 #include "logs/gpx_times.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "logs/journal_folder.h"
 #include "logs/manual_log_text.h"
 #include "platform/files/atomic_file.h"

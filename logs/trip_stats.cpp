@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/number_text.h"
+#include "base/app_state.h"
+#include "base/number_text.h"
 #include "logs/autolog_sampling.h"
 
 namespace {

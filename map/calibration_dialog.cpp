@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/number_text.h"
+#include "base/app_state.h"
+#include "base/number_text.h"
 #include "map/calibration_file.h"
 #include "map/world_calibration.h"
 

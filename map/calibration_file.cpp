@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "app/number_text.h"
-#include "app/text_file.h"
+#include "base/number_text.h"
+#include "base/text_file.h"
 #include "map/georeference_file.h"
 #include "map/world_calibration.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "platform/platform.h"
 
 constexpr int32_t kCalibrationFieldCount = 8;

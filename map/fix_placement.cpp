@@ -1,8 +1,8 @@
 #include "map/fix_placement.h"
 
-#include "app/app_state.h"
+#include "base/app_state.h"
+#include "base/projection.h"
 #include "logs/autolog_sampling.h"
-#include "map/projection.h"
 
 void PlaceFix(float latitude, float longitude) {
     ImagePixel pixel =

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "app/app_state.h"
-#include "app/file_names.h"
-#include "app/text_file.h"
+#include "base/app_state.h"
+#include "base/file_names.h"
+#include "base/text_file.h"
 #include "map/world_calibration.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "map/map_image.h"
 
-#include "app/app_state.h"
-#include "app/map_surface.h"
+#include "base/app_state.h"
+#include "base/map_surface.h"
 #include "map/calibration_dialog.h"
 
 namespace {
@@ -28,14 +28,6 @@ void ReleaseBackupImage() {
 }
 
 }  // namespace
-
-HBITMAP DecodeMapImage(LPCWSTR path) {
-#if EDITION_ROVINA2
-    return SHLoadDIBitmap(path);
-#else
-    return SHLoadImageFile(path);
-#endif
-}
 
 BOOL FileExists(LPCWSTR path) {
     HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,

@@ -4,10 +4,6 @@
 
 #include "platform/platform.h"
 
-// The map image of the file at `path` as the edition's decoder reads it: any image format for
-// vela5, .bmp only for rovina2. Null when it cannot be decoded.
-HBITMAP DecodeMapImage(LPCWSTR path);
-
 // 1 when the file at `path` can be opened for reading, else 0.
 BOOL FileExists(LPCWSTR path);
 

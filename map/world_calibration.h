@@ -3,7 +3,7 @@
 // truth.
 #pragma once
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "map/world_file.h"
 
 // What became of a georeference offered as the calibration.

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/number_text.h"
+#include "base/number_text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "shape/generated_surface.h"
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 
 namespace {
 

@@ -1,8 +1,7 @@
 #include "shape/map_clear.h"
 
-#include "app/app_state.h"
-#include "app/map_surface.h"
-#include "map/map_image.h"
+#include "base/app_state.h"
+#include "base/map_surface.h"
 #include "shape/generated_surface.h"
 
 BOOL ClearMap(HWND) {

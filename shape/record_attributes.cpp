@@ -1,6 +1,6 @@
 #include "shape/record_attributes.h"
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "shape/layer_classes.h"
 
 namespace {

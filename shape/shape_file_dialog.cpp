@@ -1,6 +1,6 @@
 #include "shape/shape_file_dialog.h"
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "shape/shape_set_loader.h"
 
 BOOL OpenShapeFileDialog(HWND owner) {

@@ -1,7 +1,7 @@
 #include "shape/shape_rasteriser.h"
 
-#include "app/app_state.h"
-#include "map/projection.h"
+#include "base/app_state.h"
+#include "base/projection.h"
 
 namespace {
 

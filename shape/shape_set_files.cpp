@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "app/file_names.h"
-#include "app/text_file.h"
+#include "base/file_names.h"
+#include "base/text_file.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "shape/shape_set_loader.h"
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "shape/dbf_reader.h"
 #include "shape/generated_surface.h"
 #include "shape/layer_system.h"

@@ -1,6 +1,6 @@
 #include "shape/shape_style.h"
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 
 namespace {
 

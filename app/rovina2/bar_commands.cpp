@@ -1,9 +1,9 @@
 // rovina2: the command bar and the platform's task bar window; there is no full-screen switch
 // and no input panel.
-#include "app/bar_commands.h"
+#include "base/bar_commands.h"
 
-#include "app/app_state.h"
 #include "app/rovina2/task_bar.h"
+#include "base/app_state.h"
 #include "shape/map_clear.h"
 
 void ShowTaskBar(HWND window) {

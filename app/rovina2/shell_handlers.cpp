@@ -1,8 +1,8 @@
 // rovina2: the command bar carrying menu 102 with its close button.
 #include "app/shell_handlers.h"
 
-#include "app/app_state.h"
 #include "app/rovina2/task_bar.h"
+#include "base/app_state.h"
 #include "resources/command_ids.h"
 
 void OnMainWindowCreate(HWND window) {

@@ -1,8 +1,8 @@
 // rovina2: a tap shows the command bar and the task bar and ends track stamping. The repaint
 // inside UpdateWindow runs while stamping is still on, so a tap with a fix stamps once more.
-#include "app/app_state.h"
 #include "app/rovina2/task_bar.h"
 #include "app/view_input.h"
+#include "base/app_state.h"
 
 void HandleStylusDown(HWND window, LPARAM point) {
     appState.panStartX = StylusX(point);

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/app_state.h"
 #include "app/command_dispatch.h"
 #include "app/main_window.h"
 #include "app/map_view.h"
 #include "app/rovina2/task_bar.h"
 #include "app/shell_handlers.h"
 #include "app/view_input.h"
+#include "base/app_state.h"
 #include "gps/nmea_reader.h"
 #include "resources/command_ids.h"
 

@@ -1,8 +1,8 @@
 // vela5: the Pocket PC shell's full-screen switch, the menu bar and the input panel.
-#include "app/bar_commands.h"
+#include "base/bar_commands.h"
 
-#include "app/app_state.h"
 #include "app/view_commands.h"
+#include "base/app_state.h"
 
 void ShowTaskBar(HWND window) {
     SHFullScreen(window, SHFS_SHOWTASKBAR | SHFS_SHOWSIPBUTTON);

@@ -1,7 +1,7 @@
 // vela5: the Pocket PC menu bar, activation handling and the full-screen switch.
 #include "app/shell_handlers.h"
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "resources/command_ids.h"
 
 void OnMainWindowCreate(HWND window) {

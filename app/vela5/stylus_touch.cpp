@@ -1,7 +1,7 @@
 // vela5: a tap ends track stamping and brings up the menu bar; the input-panel button stays
 // hidden.
-#include "app/app_state.h"
 #include "app/view_input.h"
+#include "base/app_state.h"
 
 void HandleStylusDown(HWND window, LPARAM point) {
     appState.trackOn = 0;

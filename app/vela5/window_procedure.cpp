@@ -1,11 +1,11 @@
 // vela5: the start-up with its single-instance test and the full-screen switch, and the
 // message set of the window procedure.
-#include "app/app_state.h"
 #include "app/command_dispatch.h"
 #include "app/main_window.h"
 #include "app/map_view.h"
 #include "app/shell_handlers.h"
 #include "app/view_input.h"
+#include "base/app_state.h"
 #include "gps/nmea_reader.h"
 #include "resources/command_ids.h"
 

@@ -1,5 +1,6 @@
 // The rovina2 resource module: strings, accelerators, mark bitmaps, dialogs and the menu.
-#include "app/program_entry.h"
+#include "resources/edition_resources.h"
+
 #include "platform/resources/resources.h"
 #include "resources/rovina2/command_ids.h"
 #include "resources/rovina2/dialog_resources.h"

@@ -1,7 +1,8 @@
 // The vela5 resource module: strings, accelerators, mark bitmaps, dialogs, the menu and its bar.
+#include "resources/edition_resources.h"
+
 #include <iterator>
 
-#include "app/program_entry.h"
 #include "platform/resources/resources.h"
 #include "resources/vela5/command_ids.h"
 #include "resources/vela5/dialog_resources.h"

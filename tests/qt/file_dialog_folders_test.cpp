@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "resources/vela5/command_ids.h"
 #include "tests/qt/qt_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "frontends/qt/screen_widget.h"
 #include "platform/dialogs/dialog_template.h"
 #include "platform/resources/resources.h"

@@ -9,7 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "gps/nmea_reader.h"
 #include "platform/serial/serial_source.h"
 #include "tests/qt/qt_fixture.h"

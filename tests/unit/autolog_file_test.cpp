@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/main_window.h"
+#include "app/program_entry.h"
+#include "base/app_state.h"
 #include "logs/autolog_sampling.h"
 #include "logs/autolog_save_load.h"
 #include "platform/frontend.h"
-#include "app/program_entry.h"
 #include "platform/text/text_encoding.h"
 #include "tests/unit/comma_locale.h"
 #include "tests/unit/fake_frontend.h"

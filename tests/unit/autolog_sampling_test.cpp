@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/main_window.h"
-#include "app/map_surface.h"
 #include "app/map_view.h"
+#include "app/program_entry.h"
+#include "base/app_state.h"
+#include "base/map_surface.h"
 #include "gps/nmea_reader.h"
 #include "logs/autolog_commands.h"
 #include "logs/autolog_display.h"
@@ -24,7 +25,6 @@
 #include "platform/drawing/drawing_objects.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "app/program_entry.h"
 #include "platform/text/text_encoding.h"
 #include "tests/unit/fake_frontend.h"
 

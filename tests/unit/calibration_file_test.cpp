@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/main_window.h"
+#include "app/program_entry.h"
+#include "base/app_state.h"
 #include "map/calibration_dialog.h"
 #include "platform/frontend.h"
-#include "app/program_entry.h"
 #include "platform/text/text_encoding.h"
 #include "tests/unit/fake_frontend.h"
 

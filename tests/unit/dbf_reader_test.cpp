@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "platform/drawing/drawing_objects.h"
 #include "platform/frontend.h"
 #include "shape/layer_classes.h"

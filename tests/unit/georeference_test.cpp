@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/main_window.h"
-#include "app/map_surface.h"
+#include "app/program_entry.h"
+#include "base/app_state.h"
+#include "base/map_surface.h"
+#include "base/projection.h"
 #include "map/calibration_dialog.h"
 #include "map/calibration_file.h"
-#include "map/projection.h"
 #include "map/world_file.h"
 #include "platform/platform.h"
-#include "app/program_entry.h"
 #include "platform/text/text_encoding.h"
 #include "tests/unit/fake_frontend.h"
 

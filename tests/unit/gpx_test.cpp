@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/main_window.h"
 #include "app/program_entry.h"
+#include "base/app_state.h"
 #include "logs/autolog_gpx.h"
 #include "logs/autolog_sampling.h"
 #include "logs/autolog_save_load.h"

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/main_window.h"
+#include "app/program_entry.h"
+#include "base/app_state.h"
 #include "logs/autolog_commands.h"
 #include "logs/autolog_file.h"
 #include "logs/autolog_sampling.h"
@@ -18,7 +19,6 @@
 #include "logs/journal_folder.h"
 #include "logs/journal_recovery.h"
 #include "platform/frontend.h"
-#include "app/program_entry.h"
 #include "tests/unit/fake_frontend.h"
 #include "tests/unit/scratch_files.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 
 struct Sample {
     float lat, lon, time;

@@ -6,9 +6,9 @@
 #include <map>
 #include <memory>
 
-#include "app/app_state.h"
-#include "platform/frontend.h"
 #include "app/program_entry.h"
+#include "base/app_state.h"
+#include "platform/frontend.h"
 #include "tests/unit/fake_frontend.h"
 
 namespace {

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/main_window.h"
+#include "app/program_entry.h"
+#include "base/app_state.h"
 #include "logs/manual_log_dialog.h"
 #include "logs/manual_log_file.h"
 #include "logs/manual_log_text.h"
 #include "platform/frontend.h"
-#include "app/program_entry.h"
 #include "platform/text/text_encoding.h"
 #include "resources/command_ids.h"
 #include "tests/unit/fake_frontend.h"

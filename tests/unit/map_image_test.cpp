@@ -16,13 +16,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/main_window.h"
 #include "app/map_view.h"
+#include "app/program_entry.h"
+#include "base/app_state.h"
 #include "platform/drawing/drawing_objects.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "app/program_entry.h"
 #include "platform/text/text_encoding.h"
 #include "platform/windows/window_table.h"
 #include "shape/map_clear.h"

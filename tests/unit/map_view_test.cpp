@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/bar_commands.h"
 #include "app/main_window.h"
-#include "app/map_surface.h"
+#include "app/program_entry.h"
 #include "app/view_commands.h"
+#include "base/app_state.h"
+#include "base/bar_commands.h"
+#include "base/map_surface.h"
 #include "platform/drawing/drawing_objects.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "app/program_entry.h"
 #include "platform/windows/window_table.h"
 #include "tests/unit/fake_frontend.h"
 

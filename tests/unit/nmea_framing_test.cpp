@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "gps/nmea_reader.h"
 #include "platform/platform.h"
 #include "platform/text/text_encoding.h"

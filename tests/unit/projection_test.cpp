@@ -1,11 +1,11 @@
 // The projection from degrees to image pixels, and the placing of a fix on the map.
-#include "map/projection.h"
+#include "base/projection.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "map/fix_placement.h"
 
 namespace {

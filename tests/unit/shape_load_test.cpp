@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/command_dispatch.h"
 #include "app/main_window.h"
-#include "app/map_surface.h"
 #include "app/map_view.h"
 #include "app/program_entry.h"
-#include "map/projection.h"
+#include "base/app_state.h"
+#include "base/map_surface.h"
+#include "base/projection.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
 #include "platform/text/text_encoding.h"

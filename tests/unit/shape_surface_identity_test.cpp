@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/command_dispatch.h"
 #include "app/main_window.h"
 #include "app/program_entry.h"
-#include "map/projection.h"
+#include "base/app_state.h"
+#include "base/projection.h"
 #include "platform/drawing/drawing_objects.h"
 #include "platform/drawing/raster.h"
 #include "platform/platform.h"

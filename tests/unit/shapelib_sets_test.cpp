@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/command_dispatch.h"
 #include "app/main_window.h"
-#include "map/projection.h"
+#include "app/program_entry.h"
+#include "base/app_state.h"
+#include "base/projection.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "app/program_entry.h"
 #include "platform/text/text_encoding.h"
 #include "shape/shape_set_loader.h"
 #include "tests/unit/fake_frontend.h"

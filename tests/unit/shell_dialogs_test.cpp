@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/main_window.h"
-#include "platform/frontend.h"
 #include "app/program_entry.h"
+#include "base/app_state.h"
+#include "platform/frontend.h"
 #include "platform/text/text_encoding.h"
 #include "resources/command_ids.h"
 #include "tests/unit/fake_frontend.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/app_state.h"
 #include "app/program_entry.h"
+#include "base/app_state.h"
 #include "tests/unit/comma_locale.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/main_window.h"
+#include "app/program_entry.h"
+#include "base/app_state.h"
 #include "logs/autolog_sampling.h"
 #include "platform/frontend.h"
-#include "app/program_entry.h"
 #include "tests/unit/comma_locale.h"
 #include "tests/unit/fake_frontend.h"
 

@@ -9,8 +9,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/app_state.h"
 #include "app/main_window.h"
+#include "base/app_state.h"
 #include "tests/qt/qt_fixture.h"
 
 namespace {

@@ -8,3 +8,7 @@
 // screen. A null bitmap (an image that failed to decode) leaves a surface without a size, on
 // which the view keeps the previous image size.
 void InstallMapSurface(HBITMAP bitmap);
+
+// The map image of the file at `path` as the edition's decoder reads it: any image format for
+// vela5, .bmp only for rovina2. Null when it cannot be decoded.
+HBITMAP DecodeMapImage(LPCWSTR path);

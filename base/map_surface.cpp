@@ -1,6 +1,6 @@
-#include "app/map_surface.h"
+#include "base/map_surface.h"
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 
 void InstallMapSurface(HBITMAP bitmap) {
     if (appState.mapSurfaceDc != nullptr) DeleteDC(appState.mapSurfaceDc);
@@ -11,4 +11,12 @@ void InstallMapSurface(HBITMAP bitmap) {
     appState.mapSurfaceDc = CreateCompatibleDC(nullptr);
     SelectObject(appState.mapSurfaceDc, bitmap);
     appState.mapLoaded = 1;
+}
+
+HBITMAP DecodeMapImage(LPCWSTR path) {
+#if EDITION_ROVINA2
+    return SHLoadDIBitmap(path);
+#else
+    return SHLoadImageFile(path);
+#endif
 }

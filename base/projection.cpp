@@ -1,6 +1,6 @@
-#include "map/projection.h"
+#include "base/projection.h"
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "app/dialog_launcher.h"
+#include "base/dialog_launcher.h"
 
 #include <algorithm>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 
 INT_PTR RunDialog(HWND owner, int dialogNumber, DLGPROC procedure) {
     HRSRC resource = FindResourceW(
