@@ -40,7 +40,8 @@ struct GpxSink {
     void (*description)(void* context, const char* text, int32_t length);
 };
 
-// FALSE for bytes that are not well-formed XML, not a <gpx> document, or hold a point whose
+// FALSE for bytes that are not well-formed XML or past the XML reader's bounds (kDeepestXml,
+// kLongestXmlMarkup), not a <gpx> document, or hold a point whose
 // latitude or longitude is missing, no number, or out of range (beyond 90 or 180 degrees); the
 // sink may have been given points before the fault was found. A <time> that is no dateTime
 // leaves its point without a time.

@@ -18,7 +18,13 @@ struct XmlHandler {
     BOOL (*text)(void* context, const char* text, int32_t length);
 };
 
+// What expat holds while it parses is kept within a few MB, whatever the document: one record
+// per open element, and each piece of markup (a tag, a comment) whole until it ends.
+constexpr int32_t kDeepestXml = 64;
+constexpr size_t kLongestXmlMarkup = 1 << 20;  // also the names of the open elements together
+
 // Parses `length` bytes as one XML document. FALSE when they are not well-formed, declare a
-// document type (no GPX needs one, and it is how entity expansion bombs come in), or a handler
+// document type (no GPX needs one, and it is how entity expansion bombs come in), nest elements
+// deeper than kDeepestXml, hold a piece of markup longer than kLongestXmlMarkup, or a handler
 // stopped the parse.
 BOOL ParseXml(const char* bytes, size_t length, const XmlHandler& handler);

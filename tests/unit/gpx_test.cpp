@@ -56,6 +56,18 @@ std::string Gpx(const std::string& body) {
            body + "</gpx>\n";
 }
 
+std::string Repeated(const std::string& text, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// A track point inside `depth` elements in all, <gpx> among them.
+std::string PointAtDepth(size_t depth) {
+    return Gpx("<trk><trkseg><trkpt lat=\"1\" lon=\"2\">" + Repeated("<x>", depth - 4) +
+               Repeated("</x>", depth - 4) + "</trkpt></trkseg></trk>");
+}
+
 class GpxFiles : public ::testing::Test, protected testing_support::ScratchFolder {
   protected:
     void SetUp() override {
@@ -135,6 +147,11 @@ TEST_F(GpxFiles, WhichPointsAStoreTakes) {
          "lat=\"1\" lon=\"1\"><extensions><x:trkpt lat=\"2\" lon=\"2\"/></extensions></trkpt>"
          "<x:trkpt lat=\"3\" lon=\"3\"/></trkseg></trk></gpx>",
          {{1, 1, 0}}},
+        {"ElementsNested64Deep", PointAtDepth(64), {{1, 2, 0}}},
+        {"ACommentAndATagOfNearly1MiB",
+         Gpx("<!--" + std::string(1000000, 'c') + "--><wpt lat=\"1\" lon=\"2\" x=\"" +
+             std::string(1000000, 'v') + "\"/>"),
+         {{1, 2, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,6 +190,15 @@ TEST_F(GpxFiles, BadGpxIsRefusedAndTheStoreStays) {
         {"BeyondAFloat", Gpx("<wpt lat=\"1e400\" lon=\"1\"/>")},
         {"TrailingText", Gpx("<wpt lat=\"1x\" lon=\"1\"/>")},
         {"AGoodPointThenABadOne", Gpx("<wpt lat=\"1\" lon=\"1\"/><wpt lat=\"100\" lon=\"1\"/>")},
+        // What expat would hold for them is refused, not only ignored.
+        {"ElementsNested65Deep", PointAtDepth(65)},
+        {"AMillionNestedElements",
+         Gpx("<wpt lat=\"1\" lon=\"1\"/>" + Repeated("<x>", 1000000) + Repeated("</x>", 1000000))},
+        {"ACommentOver1MiB",
+         Gpx("<!--" + std::string(1 << 20, 'c') + "--><wpt lat=\"1\" lon=\"1\"/>")},
+        {"ATagOver1MiB", Gpx("<wpt lat=\"1\" lon=\"1\" x=\"" + std::string(1 << 20, 'v') + "\"/>")},
+        {"OpenNamesOver1MiB", Gpx("<p:a xmlns:p=\"" + std::string(600000, 'u') +
+                                  "\"><p:b/></p:a><wpt lat=\"1\" lon=\"1\"/>")},
     };
     const std::vector<Sample> before = {{13, 80, 1}, {13.5f, 80.5f, 2}};
     for (const Case& c : cases) {
