@@ -92,6 +92,19 @@ char* AppendField(char* out, const FieldText& field) {
     return out;
 }
 
+// The whole records of `header` - 1 at `cursor`: three fields and the comma after the last. A
+// record that the end of the text cuts, inside a field or after one, is no whole record.
+int32_t WholeRecords(const char* cursor, int32_t header) {
+    int32_t whole = 0;
+    for (; whole < header - 1; ++whole) {
+        for (int32_t field = 0; field < 3; ++field) {
+            if (NextField(cursor) == nullptr) return whole;
+        }
+        if (*cursor != ',') return whole;
+    }
+    return whole;
+}
+
 }  // namespace
 
 void EmptyLogStore() {
@@ -156,22 +169,17 @@ BOOL ReadAutologFile(HWND owner, const char* text) {
     if (header < 1 || header > kLongestHeader) return FALSE;
     while (*cursor != ':' && *cursor != 0) ++cursor;
     if (*cursor == ':') ++cursor;
+    // A file cut short (a power cut need not keep a header and its records in order) gives its
+    // whole records; one with none of those it counts has nothing to give, and the route stays.
+    const int32_t whole = WholeRecords(cursor, header);
+    if (whole == 0 && header > 1) return FALSE;
 
     EmptyLogStore();
-    appState.logCount = header - 1;
-    ShowPointsRead(owner, appState.logCount);
-
     float* const columns[3] = {appState.logTime, appState.logLongitude, appState.logLatitude};
-    BOOL complete = TRUE;
-    for (int32_t i = 0; i < header - 1 && complete; ++i) {
-        for (float* column : columns) {
-            const char* field = NextField(cursor);
-            if (field == nullptr) {
-                complete = FALSE;
-                break;
-            }
-            column[i] = NarrowToFloat(RealPrefix(field));
-        }
+    for (int32_t i = 0; i < whole; ++i) {
+        for (float* column : columns) column[i] = NarrowToFloat(RealPrefix(NextField(cursor)));
     }
-    return complete;
+    appState.logCount = whole;
+    ShowPointsRead(owner, whole);
+    return TRUE;
 }

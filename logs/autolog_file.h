@@ -32,10 +32,13 @@ int32_t WriteAutologFile(char* text, int32_t capacity);
 int32_t WriteAutologRecord(char* out, int32_t slot);
 
 // Reads a file's text, ended by its first NUL, into the store. A header below 1 or above 5001
-// is refused before anything changes. Otherwise the store is emptied, logCount becomes the
-// header minus one, a box captioned "points read" over `owner` announces that count, and the
-// records fill the slots in order; fails when a field is missing, leaving the count and the
-// slots read so far. Text without a header (empty, or only colons) fails with the store empty.
+// is refused before anything changes. The records are taken up to the header minus one, as
+// far as they are whole: three fields and the comma after the last, so that a file cut short
+// (a power cut, a full disk) gives the records it holds in full and no number cut short. A file
+// that holds none of the records its header counts is refused with the store unchanged.
+// Otherwise the store is emptied, filled with the whole records in order, and a box captioned
+// "points read" over `owner` tells their count. Text without a header (empty, or only colons)
+// fails with the store empty.
 //
 // Fields are separated by commas, a run of them counting as one; the header is the text before
 // the first colon after any leading ones. Each is converted as atoi or atof would in the "C"

@@ -46,7 +46,7 @@ BOOL LoadAutolog(HWND owner, LPCWSTR path) {
     const BOOL read = gpx ? ReadAutologGpx(owner, text, static_cast<int32_t>(length))
                           : ReadAutologFile(owner, text);
     std::free(text);
-    // A refused GPX file left the store as it was; any other reading replaced it.
-    if (read || !gpx) RestartAutologJournal();
+    // A refused file left the store as it was, but for an empty text file, which empties it.
+    if (read || (!gpx && appState.logCount == 0)) RestartAutologJournal();
     return read ? TRUE : Fail(owner, u"can't read autolog file");
 }

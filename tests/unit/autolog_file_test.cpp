@@ -46,6 +46,12 @@ const std::string kThreeText =
 // The same store as the older writer saved it: the first sample left out.
 const std::string kThreeOldText = "3:123529,80.221001,12.981000,123539,80.221603,12.981500,";
 
+std::string Repeated(const std::string& text, int32_t times) {
+    std::string out;
+    for (int32_t i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 std::string Write() {
     std::vector<char> text(static_cast<size_t>(AutologTextBudget(appState.logCount)), 'x');
     int32_t length = WriteAutologFile(text.data(), static_cast<int32_t>(text.size()));
@@ -142,24 +148,41 @@ TEST_F(AutologText, TheReaderFillsTheSlotsFromTheRecords) {
          {"points read: 2"},
          2,
          {kThreeRead[1], kThreeRead[2]}},
-        {"HeaderThreeWithOneRecordFailsAfterIt",
+        // Cut short, as a power cut or a full disk leaves a file: only whole records count.
+        {"HeaderThreeWithOneRecordGivesThatRecord",
          "3:123529,80.221001,12.981000,",
-         FALSE,
-         {"points read: 2"},
-         2,
+         TRUE,
+         {"points read: 1"},
+         1,
          {kThreeRead[1]}},
-        {"ARecordCutShortKeepsTheFieldsRead",
-         "3:1,2,3,4,5",
-         FALSE,
-         {"points read: 2"},
-         2,
-         {{3, 2, 1}, {0, 5, 4}}},
+        {"AHeaderSevenAheadGivesTheWholeRecords",
+         "   37:" + Repeated("123529,80.221001,12.981000,", 29),
+         TRUE,
+         {"points read: 29"},
+         29,
+         std::vector<Sample>(29, kThreeRead[1])},
+        {"ARecordCutAfterAComma",
+         "4:123529,80.221001,12.981000,123539,80.221603,",
+         TRUE,
+         {"points read: 1"},
+         1,
+         {kThreeRead[1]}},
+        {"ANumberCutShort",
+         "4:123529,80.221001,12.981000,123539,80.221603,12.98",
+         TRUE,
+         {"points read: 1"},
+         1,
+         {kThreeRead[1]}},
+        {"ARecordCutInsideItsFirstField", "3:1,2,3,4", TRUE, {"points read: 1"}, 1, {{3, 2, 1}}},
+        {"NoWholeRecordIsRefused", "3:123529,80.22", FALSE, {}, 2, kPrevious},
+        {"WithoutAColonTheWholeTextIsTheHeader", "2,5,6,7", FALSE, {}, 2, kPrevious},
+        {"Header5001WithOneRecord", "5001:1,2,3,", TRUE, {"points read: 1"}, 1, {{3, 2, 1}}},
         {"HeaderOneIsAnEmptyStore", "1:", TRUE, {"points read: 0"}, 0, {}},
         {"AnEmptyFileEmptiesTheStore", "", FALSE, {}, 0, {}},
         {"OnlyColonsHaveNoHeader", ":::", FALSE, {}, 0, {}},
         {"ColonsBeforeTheHeaderAreSkipped", "::2:5,6,7,", TRUE, {"points read: 1"}, 1, {{7, 6, 5}}},
         {"ARunOfCommasIsOneSeparator",
-         "3:,,5,,,6,7,,8,9,10",
+         "3:,,5,,,6,7,,8,9,10,,",
          TRUE,
          {"points read: 2"},
          2,
@@ -183,7 +206,6 @@ TEST_F(AutologText, TheReaderFillsTheSlotsFromTheRecords) {
          1,
          {{12.5f, 80.5f, 123519.5f}}},
         {"ANonNumericFieldIsZero", "2:abc,-x,+.5e1,", TRUE, {"points read: 1"}, 1, {{5, 0, 0}}},
-        {"WithoutAColonTheWholeTextIsTheHeader", "2,5,6,7", FALSE, {"points read: 1"}, 1, {}},
         {"ColonsInsideRecordsAreNoSeparators",
          "2:5:6,7,8,",
          TRUE,
@@ -195,12 +217,6 @@ TEST_F(AutologText, TheReaderFillsTheSlotsFromTheRecords) {
         {"ANegativeHeaderIsRefused", "-1:1,2,3,", FALSE, {}, 2, kPrevious},
         {"AHugeHeaderIsRefused", "99999999999999999999:1,2,3,", FALSE, {}, 2, kPrevious},
         {"ANonNumericHeaderIsRefused", "autolog:1,2,3,", FALSE, {}, 2, kPrevious},
-        {"Header5001IsTheFullStore",
-         "5001:1,2,3,",
-         FALSE,
-         {"points read: 5000"},
-         5000,
-         {{3, 2, 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,11 +411,16 @@ TEST_F(AutologFiles, LoadFailuresAndWhatTheyLeave) {
          1,
          previous},
         {"AnEmptyFileEmptiesTheStore", "", {"Error: can't read autolog file"}, 0, {}},
-        {"MissingRecordsAreReportedAfterTheCount",
-         "3:123529,80.221001,12.981000,",
-         {"points read: 2", "Error: can't read autolog file"},
-         2,
+        {"ATornFileLoadsItsWholeRecords",
+         "3:123529,80.221001,12.981000,123539,80.2",
+         {"points read: 1"},
+         1,
          {{12.981f, 80.221001f, 123529.0f}}},
+        {"ATornFileWithoutAWholeRecordKeepsTheStore",
+         "3:123529,80.221001,12.98",
+         {"Error: can't read autolog file"},
+         1,
+         previous},
         {"AnOldFormFileLoads",
          "3:123529,80.221001,12.981000,123539,80.221603,12.981500,\r\n",
          {"points read: 2"},

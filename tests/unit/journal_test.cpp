@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -187,6 +188,41 @@ TEST_F(Journal, RecoveryBringsBackTheLastJournals) {
     // The recovered logs are this run's journals now.
     EXPECT_EQ(State("vela5-autolog.txt"), SavedText(5));
     EXPECT_EQ(State("vela5-notebook.txt"), "1) 12h00m00s, 13deg00.0000min N, 80deg00.0000min E. ");
+}
+
+// A power cut need not keep the journal's writes in order or whole: what "--recover" brings
+// back is its whole records, and the box says how many.
+TEST_F(Journal, RecoveryTakesTheWholeRecordsOfATornJournal) {
+    TakeSamples(0, 5);
+    const std::string whole = State("vela5-autolog.txt");  // "    6:" and five records
+    const size_t fourth = whole.find("120040,");           // where the fifth record starts
+    ASSERT_NE(fourth, std::string::npos);
+    std::vector<float> latitudes(appState.logLatitude, appState.logLatitude + 5);
+    struct Case {
+        const char* name;
+        std::string journal;
+        int32_t whole;
+    };
+    const Case cases[] = {
+        {"TheHeaderCountsSevenMoreThanFollow", "   13:" + whole.substr(6), 5},
+        {"ARecordCutAfterAComma", whole.substr(0, whole.rfind(',', whole.size() - 2) + 1), 4},
+        {"ANumberCutShort", whole.substr(0, whole.size() - 4), 4},
+        {"TheHeaderAheadAndARecordCut", "   13:" + whole.substr(6, fourth + 3 - 6), 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        WriteBytes("movingmap/vela5-autolog.txt", c.journal);  // left by the run cut off
+        RequestJournalRecovery();
+        RecoverJournals(appState.mainWindow);
+        EXPECT_EQ(frontEnd.BoxTexts(),
+                  std::vector<std::string>{"points read: " + std::to_string(c.whole)});
+        EXPECT_EQ(appState.logCount, c.whole);
+        std::vector<float> expected(5, 0.0f);  // the slots past the whole records stay empty
+        std::copy_n(latitudes.begin(), c.whole, expected.begin());
+        EXPECT_EQ(std::vector<float>(appState.logLatitude, appState.logLatitude + 5), expected);
+        CloseJournals();
+    }
 }
 
 // A disk that fills up stops the journal between records, never inside the counted ones; once
