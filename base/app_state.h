@@ -133,6 +133,9 @@ struct AppState {
     int32_t autologJournalCount;  // samples on the disk in it
     int64_t autologJournalEnd;    // its length
     int32_t recoverJournals;      // --recover: the last journals come back at start-up
+    // Of each kind, the name under which the claim kept what a run that did not end left in
+    // the slot; empty when it left nothing
+    WCHAR leftJournals[2][128];
 
     // Shape styles, set by the Shape menu and used from the next shapefile load on
     int32_t penSize;  // pixels

@@ -94,6 +94,6 @@ void RestartAutologJournal() {
     if (!OpenJournalFolder()) return;
     WCHAR path[260];
     LiveJournalPath(kJournalAutolog, path);
-    RetireJournal(kJournalAutolog, path);
+    RetireJournal(kJournalAutolog, path, nullptr);
     if (appState.logCount > 0) StartJournal();
 }

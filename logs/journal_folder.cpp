@@ -1,8 +1,10 @@
 #include "logs/journal_folder.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "base/app_state.h"
+#include "base/calendar.h"
 
 namespace {
 
@@ -48,6 +50,52 @@ void KeptPrefix(int32_t kind, char* prefix, size_t capacity) {
     std::snprintf(prefix, capacity, "%s-%s-", kEdition, kKindNames[kind]);
 }
 
+constexpr int64_t kMillisecondsADay = 86400000;
+
+int64_t Milliseconds(const SYSTEMTIME& time) {
+    return DaysFromCivil(time.wYear, time.wMonth, time.wDay) * kMillisecondsADay +
+           ((time.wHour * 60 + time.wMinute) * 60 + time.wSecond) * 1000 + time.wMilliseconds;
+}
+
+// "20261224-153000.123.txt" of a time in milliseconds since 1970.
+void KeptSuffix(int64_t milliseconds, char* suffix, size_t capacity) {
+    const int64_t days = milliseconds / kMillisecondsADay;
+    const int64_t inDay = milliseconds % kMillisecondsADay;
+    int64_t year = 0;
+    int32_t month = 0;
+    int32_t day = 0;
+    CivilFromDays(days, year, month, day);
+    std::snprintf(suffix, capacity, "%04lld%02d%02d-%02lld%02lld%02lld.%03lld.txt",
+                  static_cast<long long>(year), month, day, static_cast<long long>(inDay / 3600000),
+                  static_cast<long long>(inDay / 60000 % 60),
+                  static_cast<long long>(inDay / 1000 % 60), static_cast<long long>(inDay % 1000));
+}
+
+// The time of a kept name's suffix; FALSE for a name of another form.
+BOOL KeptTime(const WCHAR* suffix, int64_t* milliseconds) {
+    char narrow[32];
+    int32_t n = 0;
+    for (; suffix[n] != 0 && n < 31; ++n) narrow[n] = static_cast<char>(suffix[n]);
+    narrow[n] = 0;
+    SYSTEMTIME time{};
+    int parts[7] = {};
+    int length = 0;
+    if (std::sscanf(narrow, "%4d%2d%2d-%2d%2d%2d.%3d.txt%n", &parts[0], &parts[1], &parts[2],
+                    &parts[3], &parts[4], &parts[5], &parts[6], &length) != 7 ||
+        length != n) {
+        return FALSE;
+    }
+    time.wYear = static_cast<WORD>(parts[0]);
+    time.wMonth = static_cast<WORD>(parts[1]);
+    time.wDay = static_cast<WORD>(parts[2]);
+    time.wHour = static_cast<WORD>(parts[3]);
+    time.wMinute = static_cast<WORD>(parts[4]);
+    time.wSecond = static_cast<WORD>(parts[5]);
+    time.wMilliseconds = static_cast<WORD>(parts[6]);
+    *milliseconds = Milliseconds(time);
+    return TRUE;
+}
+
 }  // namespace
 
 uint64_t EmptyJournalSize(int32_t kind) {
@@ -68,7 +116,8 @@ BOOL OpenJournalFolder() {
         for (int32_t kind : {kJournalAutolog, kJournalNotebook}) {
             WCHAR live[260];
             LiveJournalPath(kind, live);
-            RetireJournal(kind, live);
+            appState.leftJournals[kind][0] = 0;
+            RetireJournal(kind, live, appState.leftJournals[kind]);
         }
         return TRUE;
     }
@@ -81,7 +130,7 @@ void LiveJournalPath(int32_t kind, WCHAR* path) {
     SlotFilePath(appState.journalSlot, suffix, path);
 }
 
-BOOL RetireJournal(int32_t kind, const WCHAR* livePath) {
+BOOL RetireJournal(int32_t kind, const WCHAR* livePath, WCHAR* keptName) {
     uint64_t size = 0;
     SYSTEMTIME written{};
     if (!GetFileFacts(livePath, &size, &written)) return FALSE;
@@ -91,38 +140,50 @@ BOOL RetireJournal(int32_t kind, const WCHAR* livePath) {
     }
     char prefix[64];
     KeptPrefix(kind, prefix, sizeof prefix);
-    // Two journals kept in the same millisecond take the next free one: names stay in order.
-    int32_t millisecond = written.wMilliseconds;
-    for (int32_t attempt = 0; attempt < 1000; ++attempt, ++millisecond) {
-        char name[128];
-        std::snprintf(name, sizeof name, "%s%04d%02d%02d-%02d%02d%02d.%03d.txt", prefix,
-                      written.wYear, written.wMonth, written.wDay, written.wHour, written.wMinute,
-                      written.wSecond, millisecond % 1000);
-        WCHAR kept[260];
-        BuildPath(kept, appState.journalFolder, name);
-        if (MoveFileW(livePath, kept)) break;
-    }
-    const BOOL kept = GetFileFacts(livePath, nullptr, nullptr) ? FALSE : TRUE;
-    FlushFolder(appState.journalFolder);
     WCHAR widePrefix[64];
     BuildPath(widePrefix, u"", prefix);
+    // After the last kept one, whatever the clock says.
+    int64_t time = Milliseconds(written);
+    WCHAR last[128];
+    int64_t lastTime = 0;
+    if (FindLastFile(appState.journalFolder, widePrefix, last, 128) &&
+        KeptTime(last + std::strlen(prefix), &lastTime) && time <= lastTime) {
+        time = lastTime + 1;
+    }
+    char name[128];
+    WCHAR kept[260];
+    BOOL moved = FALSE;
+    // One kept in the same millisecond by another program takes the next free one.
+    for (int32_t attempt = 0; attempt < 1000 && !moved; ++attempt, ++time) {
+        char suffix[64];
+        KeptSuffix(time, suffix, sizeof suffix);
+        std::snprintf(name, sizeof name, "%s%s", prefix, suffix);
+        BuildPath(kept, appState.journalFolder, name);
+        moved = MoveFileW(livePath, kept);
+    }
+    FlushFolder(appState.journalFolder);
     PruneFiles(appState.journalFolder, widePrefix, kKeptJournals, kKeptBytes);
-    return kept;
+    if (moved && keptName != nullptr) BuildPath(keptName, u"", name);
+    return moved;
 }
 
-BOOL FindLastJournal(int32_t kind, WCHAR* path) {
+BOOL FindJournalToRecover(int32_t kind, WCHAR* path) {
     if (!OpenJournalFolder()) return FALSE;
-    char prefix[64];
-    KeptPrefix(kind, prefix, sizeof prefix);
-    WCHAR widePrefix[64];
-    BuildPath(widePrefix, u"", prefix);
     WCHAR name[128];
-    if (!FindLastFile(appState.journalFolder, widePrefix, name, 128)) return FALSE;
+    if (appState.leftJournals[kind][0] != 0) {
+        BuildPath(name, appState.leftJournals[kind], "");
+    } else {
+        char prefix[64];
+        KeptPrefix(kind, prefix, sizeof prefix);
+        WCHAR widePrefix[64];
+        BuildPath(widePrefix, u"", prefix);
+        if (!FindLastFile(appState.journalFolder, widePrefix, name, 128)) return FALSE;
+    }
     int32_t n = 0;
     for (; appState.journalFolder[n] != 0; ++n) path[n] = appState.journalFolder[n];
     for (int32_t i = 0; name[i] != 0 && n < 259; ++i) path[n++] = name[i];
     path[n] = 0;
-    return TRUE;
+    return GetFileFacts(path, nullptr, nullptr);
 }
 
 void CloseJournals() {
@@ -132,7 +193,7 @@ void CloseJournals() {
     for (int32_t kind : {kJournalAutolog, kJournalNotebook}) {
         WCHAR live[260];
         LiveJournalPath(kind, live);
-        RetireJournal(kind, live);
+        RetireJournal(kind, live, nullptr);
     }
     CloseHandle(appState.journalLock);
     appState.journalLock = INVALID_HANDLE_VALUE;

@@ -12,7 +12,7 @@ namespace {
 
 void RecoverNotebook() {
     WCHAR path[260];
-    if (!FindLastJournal(kJournalNotebook, path)) return;
+    if (!FindJournalToRecover(kJournalNotebook, path)) return;
     DWORD length = 0;
     BYTE* bytes = ReadFileWhole(path, kManualLogCapacity - 1, &length);
     if (bytes != nullptr &&
@@ -31,6 +31,6 @@ void RequestJournalRecovery() {
 void RecoverJournals(HWND window) {
     if (appState.recoverJournals == 0) return;
     WCHAR path[260];
-    if (FindLastJournal(kJournalAutolog, path)) LoadAutolog(window, path);
+    if (FindJournalToRecover(kJournalAutolog, path)) LoadAutolog(window, path);
     RecoverNotebook();
 }

@@ -4,10 +4,10 @@
 #include "platform/platform.h"
 
 // After start-up, with the main window, when recovery was asked for (RequestJournalRecovery,
-// called by the front end for "--recover"): the newest kept autolog
-// journal is loaded into the store as "load" loads a file (with its "points read" box), and the
-// newest kept notebook journal is appended to the notebook. A journal that a run which did not
-// end left in this run's slot is kept first, so it is the newest. Nothing happens otherwise.
+// called by the front end for "--recover"): the kept autolog journal of FindJournalToRecover is
+// loaded into the store as "load" loads a file (with its "points read" box), and the kept
+// notebook journal is appended to the notebook: what a run that did not end left in this run's
+// slot, or else the last kept. Nothing happens otherwise.
 void RecoverJournals(HWND window);
 
 // "--recover": after start-up the program brings back the last journals of its logs.

@@ -13,7 +13,7 @@ void JournalNotebook() {
     LiveJournalPath(kJournalNotebook, path);
     const int32_t length = ManualLogLength(appState.manualLogText, kManualLogCapacity);
     if (length == 0) {
-        RetireJournal(kJournalNotebook, path);
+        RetireJournal(kJournalNotebook, path, nullptr);
         return;
     }
     BYTE* bytes = static_cast<BYTE*>(std::malloc(static_cast<size_t>(length)));

@@ -1,11 +1,14 @@
 // The logs' journals in the state folder: every sample on the disk as it is taken, in a file
 // the autolog load reads; erase, a load and the restart kept under dated names; the folder
 // pruned; the slots of programs running at once; a full disk; recovery.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <set>
 #include <string>
 #include <vector>
@@ -68,6 +71,20 @@ class Journal : public ::testing::Test, protected testing_support::ScratchFolder
     }
 
     std::string State(const std::string& name) const { return ReadBytes("movingmap/" + name); }
+    // The file's time of last change, "2000-01-01 00:00:00.000" in UTC.
+    void SetLastWrite(const std::string& name, const char* when) const {
+        std::tm parts{};
+        int milliseconds = 0;
+        ASSERT_EQ(
+            std::sscanf(when, "%d-%d-%d %d:%d:%d.%d", &parts.tm_year, &parts.tm_mon, &parts.tm_mday,
+                        &parts.tm_hour, &parts.tm_min, &parts.tm_sec, &milliseconds),
+            7);
+        parts.tm_year -= 1900;
+        parts.tm_mon -= 1;
+        const timespec times[2] = {{timegm(&parts), milliseconds * 1000000L},
+                                   {timegm(&parts), milliseconds * 1000000L}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (folder + "/" + name).c_str(), times, 0), 0);
+    }
     // The names of the kept journals of a kind, oldest first.
     std::vector<std::string> Kept(const std::string& kind) const {
         std::vector<std::string> kept;
@@ -188,6 +205,80 @@ TEST_F(Journal, RecoveryBringsBackTheLastJournals) {
     // The recovered logs are this run's journals now.
     EXPECT_EQ(State("vela5-autolog.txt"), SavedText(5));
     EXPECT_EQ(State("vela5-notebook.txt"), "1) 12h00m00s, 13deg00.0000min N, 80deg00.0000min E. ");
+}
+
+// Kept names follow the order in which the journals were kept, whatever the clock said when
+// they were written, and "--recover" brings back what the run that did not end left: on a
+// handheld whose clock was behind, not the journal kept before it.
+TEST_F(Journal, KeptNamesFollowTheOrderTheyWereKeptIn) {
+    struct Case {
+        const char* name;
+        const char* lastWrite;  // of the journal the run that did not end left, UTC
+        std::vector<std::string> kept;
+        std::string keptAs;
+    };
+    const Case cases[] = {
+        {"AClockBehind",
+         "2000-01-01 00:00:00.000",
+         {"vela5-autolog-20270103-100000.000.txt"},
+         "vela5-autolog-20270103-100000.001.txt"},
+        {"TheSameMillisecond",
+         "2027-01-03 10:00:00.000",
+         {"vela5-autolog-20270103-100000.000.txt"},
+         "vela5-autolog-20270103-100000.001.txt"},
+        {"AfterTheLastMillisecondOfAYear",
+         "2026-06-01 12:00:00.000",
+         {"vela5-autolog-20261224-153000.123.txt", "vela5-autolog-20271231-235959.999.txt"},
+         "vela5-autolog-20280101-000000.000.txt"},
+        {"AClockAhead",
+         "2027-01-03 10:00:05.250",
+         {"vela5-autolog-20270103-100000.000.txt"},
+         "vela5-autolog-20270103-100005.250.txt"},
+        {"NoneKeptBefore", "2026-12-24 15:30:00.123", {}, "vela5-autolog-20261224-153000.123.txt"},
+        {"ANameOfAnotherForm",
+         "2026-12-24 15:30:00.123",
+         {"vela5-autolog-notes.txt"},
+         "vela5-autolog-20261224-153000.123.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        for (const std::string& name : StateEntries())
+            std::remove((folder + "/movingmap/" + name).c_str());
+        mkdir((folder + "/movingmap").c_str(), 0700);
+        for (const std::string& name : c.kept)
+            WriteBytes("movingmap/" + name, "    2:120000,80,13,");
+        WriteBytes("movingmap/vela5-autolog.txt",
+                   "    4:120000,80,13,120010,80.1,13.1,120020,80.2,13.2,");
+        SetLastWrite("movingmap/vela5-autolog.txt", c.lastWrite);
+
+        RequestJournalRecovery();
+        RecoverJournals(appState.mainWindow);
+        EXPECT_EQ(frontEnd.BoxTexts(), std::vector<std::string>{"points read: 3"});
+        std::vector<std::string> kept = c.kept;
+        kept.push_back(c.keptAs);
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(Kept("autolog"), kept);
+        EXPECT_EQ(ReadBytes("movingmap/" + c.keptAs).substr(0, 6), "    4:");
+        CloseJournals();
+    }
+}
+
+// Pruning goes by the names, so the journal kept last stays, however far behind its clock was.
+TEST_F(Journal, PruningSparesTheJournalKeptLast) {
+    ASSERT_EQ(mkdir((folder + "/movingmap").c_str(), 0700), 0);
+    for (int32_t day = 10; day < 30; ++day) {
+        WriteBytes("movingmap/vela5-autolog-202701" + std::to_string(day) + "-120000.000.txt",
+                   "    2:120000,80,13,");
+    }
+    WriteBytes("movingmap/vela5-autolog.txt", "    2:120000,80.5,13.5,");
+    SetLastWrite("movingmap/vela5-autolog.txt", "2000-01-01 00:00:00.000");
+    ASSERT_TRUE(OpenJournalFolder());
+    const std::vector<std::string> kept = Kept("autolog");
+    ASSERT_EQ(kept.size(), 20u);
+    EXPECT_EQ(kept.front(), "vela5-autolog-20270111-120000.000.txt");
+    EXPECT_EQ(kept.back(), "vela5-autolog-20270129-120000.001.txt");
+    EXPECT_EQ(ReadBytes("movingmap/" + kept.back()), "    2:120000,80.5,13.5,");
 }
 
 // A power cut need not keep the journal's writes in order or whole: what "--recover" brings
