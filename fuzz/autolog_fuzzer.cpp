@@ -46,7 +46,7 @@ void SeedStore() {
 }
 
 // The reading as the format defines it, on a copy: strtok takes the header before the first
-// colon, then comma-separated fields; atoi and atof convert them.
+// colon, then comma-separated fields; atoi and atof convert them. Only whole records count.
 // Compared bit for bit: atof gives the same double, and so the same float, NaNs included.
 void CheckAgainstStrtok(const char* input, BOOL read) {
     std::vector<char> copy(input, input + std::strlen(input) + 1);
@@ -62,20 +62,25 @@ void CheckAgainstStrtok(const char* input, BOOL read) {
         FUZZ_CHECK(read == FALSE && StoreIs(before));
         return;
     }
-    expected.count = static_cast<int32_t>(header - 1);
+    // Records count while they are whole: three fields and a comma after the third.
+    const int32_t wanted = static_cast<int32_t>(header - 1);
     float* const columns[3] = {expected.time, expected.longitude, expected.latitude};
-    bool complete = true;
-    for (int32_t i = 0; i < expected.count && complete; ++i) {
-        for (float* column : columns) {
-            const char* field = std::strtok(nullptr, ",");
-            if (field == nullptr) {
-                complete = false;
-                break;
-            }
-            column[i] = static_cast<float>(std::atof(field));
-        }
+    int32_t whole = 0;
+    for (; whole < wanted; ++whole) {
+        const char* fields[3] = {};
+        for (const char*& field : fields) field = std::strtok(nullptr, ",");
+        if (fields[2] == nullptr) break;
+        const size_t end = static_cast<size_t>(fields[2] - copy.data()) + std::strlen(fields[2]);
+        if (input[end] != ',') break;
+        for (int32_t c = 0; c < 3; ++c)
+            columns[c][whole] = static_cast<float>(std::atof(fields[c]));
     }
-    FUZZ_CHECK(read == (complete ? TRUE : FALSE) && StoreIs(expected));
+    if (whole == 0 && wanted > 0) {
+        FUZZ_CHECK(read == FALSE && StoreIs(before));
+        return;
+    }
+    expected.count = whole;
+    FUZZ_CHECK(read == TRUE && StoreIs(expected));
 }
 
 // What a value of a record in the usual form reads back as; none when it has no usual form.
