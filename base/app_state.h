@@ -127,7 +127,7 @@ struct AppState {
 
     // Journals of the logs: this run's slot of the state folder and the files it holds
     WCHAR journalFolder[260];
-    int32_t journalSlot;  // 0 not claimed yet, 1 to 9 claimed, -1 none to be had this run
+    int32_t journalSlot;  // 0 not claimed yet, 1 to 9 claimed, -1 no journals this run
     HANDLE journalLock;
     HANDLE autologJournal;        // open for writing, or INVALID_HANDLE_VALUE
     int32_t autologJournalCount;  // samples on the disk in it
@@ -136,6 +136,9 @@ struct AppState {
     // Of each kind, the name under which the claim kept what a run that did not end left in
     // the slot; empty when it left nothing
     WCHAR leftJournals[2][128];
+    int32_t journalFailing;      // the last write of a journal failed
+    int32_t journalFailingTold;  // journalFailing as the person was last told it
+    int32_t journalTelling;      // the box that tells it is open
 
     // Shape styles, set by the Shape menu and used from the next shapefile load on
     int32_t penSize;  // pixels

@@ -42,7 +42,7 @@ void StartJournal() {
     LiveJournalPath(kJournalAutolog, path);
     HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
+    if (!NoteJournalWrite(file != INVALID_HANDLE_VALUE)) return;
     appState.autologJournal = file;
     const int32_t count = std::clamp(appState.logCount, 0, kLogSlots);
     const int32_t budget = AutologTextBudget(count) + kAutologJournalHeader;
@@ -57,7 +57,7 @@ void StartJournal() {
                   FlushFileBuffers(file) && WriteHeader(count);
     }
     std::free(text);
-    if (!written) {
+    if (!NoteJournalWrite(written)) {
         CloseJournal();
         DeleteFileW(path);
         return;
@@ -71,6 +71,10 @@ void StartJournal() {
 
 void JournalSample(int32_t slot) {
     if (appState.journalSlot < 0) return;
+    // A journal whose file went away (its folder removed) starts again, the whole store in it.
+    if (appState.autologJournal != INVALID_HANDLE_VALUE && !FileHasName(appState.autologJournal)) {
+        CloseJournal();
+    }
     if (appState.autologJournal == INVALID_HANDLE_VALUE || slot < appState.autologJournalCount) {
         if (appState.autologJournal != INVALID_HANDLE_VALUE) return RestartAutologJournal();
         return StartJournal();
@@ -82,8 +86,10 @@ void JournalSample(int32_t slot) {
         if (!WriteFileAt(appState.autologJournal, static_cast<uint64_t>(appState.autologJournalEnd),
                          record, static_cast<DWORD>(length)) ||
             !FlushFileBuffers(appState.autologJournal) || !WriteHeader(next + 1)) {
+            NoteJournalWrite(FALSE);
             return;
         }
+        NoteJournalWrite(TRUE);
         appState.autologJournalCount = next + 1;
         appState.autologJournalEnd += length;
     }

@@ -4,8 +4,8 @@
 // the autolog reader skips:
 //     3:123519,80.220581,12.980398,123529,80.221001,12.981000,
 // A sample's record is appended and flushed to the disk first, then the header that counts it
-// is rewritten and flushed: the header never counts a record that is not on the disk. A failing
-// journal is silent; the store works on as before.
+// is rewritten and flushed: the header never counts a record that is not on the disk. The store
+// works on as before when the journal cannot be written, and ReportJournalWriting tells it.
 #pragma once
 
 #include <cstdint>

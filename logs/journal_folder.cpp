@@ -5,6 +5,8 @@
 
 #include "base/app_state.h"
 #include "base/calendar.h"
+#include "logs/autolog_journal.h"
+#include "logs/manual_log_journal.h"
 
 namespace {
 
@@ -103,9 +105,15 @@ uint64_t EmptyJournalSize(int32_t kind) {
 }
 
 BOOL OpenJournalFolder() {
-    if (appState.journalSlot != 0) return appState.journalSlot > 0 ? TRUE : FALSE;
-    appState.journalSlot = -1;
-    if (!GetStateFolder(appState.journalFolder, kLongestFolder)) return FALSE;
+    if (appState.journalSlot < 0) return FALSE;
+    if (appState.journalSlot > 0) {
+        if (FileHasName(appState.journalLock)) return TRUE;
+        // The folder was removed, the lock with it: a slot of the folder made again.
+        CloseHandle(appState.journalLock);
+        appState.journalLock = INVALID_HANDLE_VALUE;
+        appState.journalSlot = 0;
+    }
+    if (!GetStateFolder(appState.journalFolder, kLongestFolder)) return NoteJournalWrite(FALSE);
     for (int32_t slot = 1; slot <= kSlots; ++slot) {
         WCHAR lockPath[260];
         SlotFilePath(slot, ".lock", lockPath);
@@ -121,7 +129,35 @@ BOOL OpenJournalFolder() {
         }
         return TRUE;
     }
-    return FALSE;
+    return NoteJournalWrite(FALSE);
+}
+
+BOOL NoteJournalWrite(BOOL written) {
+    appState.journalFailing = written ? 0 : 1;
+    return written;
+}
+
+void ReportJournalWriting(HWND owner) {
+    if (appState.journalTelling != 0) return;
+    appState.journalTelling = 1;
+    // A change while the box is open is told when it closes.
+    while (appState.journalFailing != appState.journalFailingTold) {
+        appState.journalFailingTold = appState.journalFailing;
+        const char* what =
+            appState.journalFailing != 0 ? "can't write journal" : "journal written again";
+        WCHAR text[320];
+        int32_t n = 0;
+        for (; what[n] != 0; ++n) text[n] = static_cast<WCHAR>(what[n]);
+        if (appState.journalFolder[0] != 0) {
+            for (const char* in = " in "; *in != 0; ++in) text[n++] = static_cast<WCHAR>(*in);
+            for (int32_t i = 0; appState.journalFolder[i] != 0 && n < 319; ++i) {
+                text[n++] = appState.journalFolder[i];
+            }
+        }
+        text[n] = 0;
+        MessageBoxW(owner, text, u"journal", MB_OK);
+    }
+    appState.journalTelling = 0;
 }
 
 void LiveJournalPath(int32_t kind, WCHAR* path) {
@@ -164,7 +200,7 @@ BOOL RetireJournal(int32_t kind, const WCHAR* livePath, WCHAR* keptName) {
     FlushFolder(appState.journalFolder);
     PruneFiles(appState.journalFolder, widePrefix, kKeptJournals, kKeptBytes);
     if (moved && keptName != nullptr) BuildPath(keptName, u"", name);
-    return moved;
+    return NoteJournalWrite(moved);
 }
 
 BOOL FindJournalToRecover(int32_t kind, WCHAR* path) {
@@ -188,6 +224,12 @@ BOOL FindJournalToRecover(int32_t kind, WCHAR* path) {
 
 void CloseJournals() {
     if (appState.journalSlot <= 0) return;
+    if (!FileHasName(appState.journalLock) || (appState.autologJournal != INVALID_HANDLE_VALUE &&
+                                               !FileHasName(appState.autologJournal))) {
+        RestartAutologJournal();  // claims the folder made again first
+        JournalNotebook();
+        if (appState.journalSlot <= 0) return;
+    }
     if (appState.autologJournal != INVALID_HANDLE_VALUE) CloseHandle(appState.autologJournal);
     appState.autologJournal = INVALID_HANDLE_VALUE;
     for (int32_t kind : {kJournalAutolog, kJournalNotebook}) {

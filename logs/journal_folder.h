@@ -19,11 +19,21 @@ constexpr int32_t kJournalNotebook = 1;
 // The autolog journal's header, padded so that it is rewritten in place: "    1:" to " 5001:".
 constexpr int32_t kAutologJournalHeader = 6;
 
-// Claims a slot once in the run, keeping what an earlier run left in it (its names in
-// leftJournals); FALSE when no state
-// folder or free slot is to be had, and then for the rest of the run: the logs work on without
-// journals.
+// Claims a slot, keeping what an earlier run left in it (its names in leftJournals); once in
+// the run, and again when the folder went away (removed with the slot's lock while the program
+// ran), so that the folder is made again. FALSE when no state folder or free slot is to be
+// had: the logs work on without journals, and the next write tries again. Always FALSE when
+// journalSlot is -1.
 BOOL OpenJournalFolder();
+
+// What became of a journal's write: a failure, or the first write that works after one, is
+// told by ReportJournalWriting. Returns `written`.
+BOOL NoteJournalWrite(BOOL written);
+// When the journals stopped being written, or were written again after that, since the person
+// was last told: a box over `owner` says so, "can't write journal in FOLDER" or "journal
+// written again in FOLDER", captioned "journal". Never called inside the poll, which reports
+// nothing: the main loop calls it after each message it has handled.
+void ReportJournalWriting(HWND owner);
 
 // The live journal of `kind` of this run's slot; OpenJournalFolder must have succeeded.
 void LiveJournalPath(int32_t kind, WCHAR* path);
@@ -39,5 +49,6 @@ uint64_t EmptyJournalSize(int32_t kind);
 // there is none.
 BOOL FindJournalToRecover(int32_t kind, WCHAR* path);
 
-// At the end of a clean run: every journal of the slot kept, the slot let go.
+// At the end of a clean run: every journal of the slot kept, the slot let go. Journals that
+// went away since their last write (the folder removed) are written again first.
 void CloseJournals();

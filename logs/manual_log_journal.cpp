@@ -19,6 +19,6 @@ void JournalNotebook() {
     BYTE* bytes = static_cast<BYTE*>(std::malloc(static_cast<size_t>(length)));
     if (bytes == nullptr) return;
     EncodeManualLog(appState.manualLogText, length, bytes);
-    ReplaceFileWhole(path, bytes, static_cast<DWORD>(length));
+    NoteJournalWrite(ReplaceFileWhole(path, bytes, static_cast<DWORD>(length)));
     std::free(bytes);
 }

@@ -147,6 +147,12 @@ HANDLE LockFileExclusive(LPCWSTR path) {
     return platform::AddHandle(std::move(file));
 }
 
+BOOL FileHasName(HANDLE file) {
+    struct stat info {};
+    const int fd = FdOf(file);
+    return fd >= 0 && fstat(fd, &info) == 0 && info.st_nlink > 0 ? TRUE : FALSE;
+}
+
 BOOL MoveFileW(LPCWSTR from, LPCWSTR to) {
     const std::string source = platform::ToUtf8(from);
     const std::string target = platform::ToUtf8(to);

@@ -37,6 +37,9 @@ BOOL FlushFolder(LPCWSTR folder);
 // closed or the process ends, however it ends; INVALID_HANDLE_VALUE while another holds it.
 HANDLE LockFileExclusive(LPCWSTR path);
 
+// FALSE once the open file has no name left in any folder: deleted, or its folder removed.
+BOOL FileHasName(HANDLE file);
+
 // Renames a file; FALSE when `to` exists already (it is never replaced) or `from` does not.
 BOOL MoveFileW(LPCWSTR from, LPCWSTR to);
 BOOL DeleteFileW(LPCWSTR path);

@@ -1,6 +1,6 @@
 """Writes cut short by a disk that fills up, as a power cut cuts them: the program samples onto
 a tiny file system that holds its state folder and the files it saves. The journal stops
-between records and still loads with "--recover"; the saves that no longer fit fail with the
+between records, the person is told so once, and it still loads with "--recover"; the saves that no longer fit fail with the
 usual message and leave the files saved before whole and loadable.
 
 The tiny file system is a 64 KiB tmpfs mounted for the test when it runs as root; otherwise a
@@ -32,6 +32,9 @@ answer ok
 """
 
 
+JOURNAL_FAILS = 'expect box "journal" "can\'t write journal in {folder}"\n'
+
+
 def mount_tiny(folder):
     """A 64 KiB tmpfs at `folder`; False when this process may not mount (or FULL_DISK_LIMIT=1
     asks for the file-size limit instead)."""
@@ -60,6 +63,9 @@ class FullDiskTest(unittest.TestCase):
             subprocess.run(["umount", self.disk])
         shutil.rmtree(self.work, ignore_errors=True)
 
+    def state_folder(self):
+        return os.path.join(self.disk, "state", "movingmap") + "/"
+
     def run_program(self, script, *options, full=False):
         with open(os.path.join(self.work, "run.script"), "w") as out:
             out.write(script)
@@ -86,7 +92,9 @@ class FullDiskTest(unittest.TestCase):
             os.remove(os.path.join(self.disk, "state", "movingmap", name))
 
         # Sampling until the disk is full, then saves that cannot fit.
+        # The person is told once that the journal is no longer written.
         script = feed.sampling_script("feed.nmea", FIXES - 10)
+        script += JOURNAL_FAILS.format(folder=self.state_folder()) + "answer ok\n"
         script += SAVE.format(name="disk/saved.txt") + SAVE.format(name="disk/saved.gpx")
         self.run_program(script, full=True)
 
@@ -107,12 +115,16 @@ class FullDiskTest(unittest.TestCase):
         self.assertEqual([r[:1] for r in journal[:3]], expected)
 
         # Both load: the journal through --recover, the old files as they always did.
-        self.run_program('answer ok\nexpect box "points read" "%d"\nanswer ok\n'
+        # On the tmpfs, still full, the recovered log finds no room for its new journal.
+        still_full = ("run idle\n" + JOURNAL_FAILS.format(folder=self.state_folder()) +
+                      "answer ok\n")
+        self.run_program('answer ok\nexpect box "points read" "%d"\nanswer ok\n' % len(journal) +
+                         (still_full if self.mounted else "") +
                          'menu "Tools" "Autolog" "load"\nanswer ok\ndialog press 6\n'
                          'file disk/saved.txt\nexpect box "points read" "3"\nanswer ok\n'
                          'menu "Tools" "Autolog" "load"\nanswer ok\ndialog press 6\n'
                          'file disk/saved.gpx\nexpect box "points read" "3"\nanswer ok\n'
-                         "expect logCount=3\n" % len(journal), "--recover")
+                         "expect logCount=3\n", "--recover")
 
 
 if __name__ == "__main__":

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "logs/autolog_save_load.h"
 #include "logs/journal_folder.h"
 #include "logs/journal_recovery.h"
+#include "logs/manual_log_journal.h"
 #include "platform/frontend.h"
 #include "tests/unit/fake_frontend.h"
 #include "tests/unit/scratch_files.h"
@@ -71,6 +74,10 @@ class Journal : public ::testing::Test, protected testing_support::ScratchFolder
     }
 
     std::string State(const std::string& name) const { return ReadBytes("movingmap/" + name); }
+    void RemoveState() const {
+        const int removed = std::system(("rm -rf " + folder + "/movingmap").c_str());
+        (void)removed;
+    }
     // The file's time of last change, "2000-01-01 00:00:00.000" in UTC.
     void SetLastWrite(const std::string& name, const char* when) const {
         std::tm parts{};
@@ -312,6 +319,76 @@ TEST_F(Journal, RecoveryTakesTheWholeRecordsOfATornJournal) {
         std::vector<float> expected(5, 0.0f);  // the slots past the whole records stay empty
         std::copy_n(latitudes.begin(), c.whole, expected.begin());
         EXPECT_EQ(std::vector<float>(appState.logLatitude, appState.logLatitude + 5), expected);
+        CloseJournals();
+    }
+}
+
+// A state folder removed while the program runs is made again at the next write, which holds
+// the whole store, and at the end what it lost since is written again and kept.
+TEST_F(Journal, AStateFolderRemovedIsMadeAgain) {
+    TakeSamples(0, 3);
+    RemoveState();
+    TakeSamples(3, 1);
+    EXPECT_EQ(State("vela5-autolog.txt"), SavedText(5));
+    EXPECT_EQ(StateEntries().count("vela5.lock"), 1u);
+
+    const std::u16string entry = u"1) 12h00m00s, 13deg00.0000min N, 80deg00.0000min E. ";
+    std::copy(entry.begin(), entry.end() + 1, appState.manualLogText);
+    JournalNotebook();
+    RemoveState();  // after the last writes
+    const std::string store = SavedText(5);
+    CloseJournals();
+    ASSERT_EQ(Kept("autolog").size(), 1u);
+    EXPECT_EQ(State(Kept("autolog")[0]), store);
+    ASSERT_EQ(Kept("notebook").size(), 1u);
+    EXPECT_EQ(State(Kept("notebook")[0]), "1) 12h00m00s, 13deg00.0000min N, 80deg00.0000min E. ");
+    ReportJournalWriting(appState.mainWindow);
+    EXPECT_TRUE(frontEnd.boxes.empty());
+}
+
+// A state folder that cannot be written is told once, not at every sample, and told again
+// once the journal is written again, which then holds every sample.
+TEST_F(Journal, AStateFolderThatCannotBeWrittenIsToldOnceAndAgainWhenItCan) {
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        std::function<void()> mend;
+    };
+    std::unique_ptr<testing_support::FileSizeLimit> limit;
+    const Case cases[] = {
+        {"AFullDisk",
+         [&] {
+             limit = std::make_unique<testing_support::FileSizeLimit>(
+                 State("vela5-autolog.txt").size() + 10);
+         },
+         [&] { limit.reset(); }},
+        {"NoFolderCanBeMade",  // a file in its place
+         [&] {
+             RemoveState();
+             WriteBytes("movingmap", "");
+         },
+         [&] { std::remove((folder + "/movingmap").c_str()); }},
+    };
+    const std::string told = "journal: can't write journal in " + folder + "/movingmap/";
+    const std::string again = "journal: journal written again in " + folder + "/movingmap/";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        RemoveState();
+        TakeSamples(0, 2);
+        c.spoil();
+        for (int32_t i = 2; i < 6; ++i) {
+            TakeSamples(i, 1);
+            ReportJournalWriting(appState.mainWindow);
+        }
+        EXPECT_EQ(frontEnd.BoxTexts(), std::vector<std::string>{told});
+        c.mend();
+        TakeSamples(6, 1);
+        ReportJournalWriting(appState.mainWindow);
+        TakeSamples(7, 1);
+        ReportJournalWriting(appState.mainWindow);
+        EXPECT_EQ(frontEnd.BoxTexts(), (std::vector<std::string>{told, again}));
+        EXPECT_EQ(State("vela5-autolog.txt"), SavedText(5));
         CloseJournals();
     }
 }
