@@ -95,6 +95,16 @@ void JournalSample(int32_t slot) {
     }
 }
 
+void CompleteAutologJournal() {
+    if (appState.autologJournal != INVALID_HANDLE_VALUE && !FileHasName(appState.autologJournal)) {
+        CloseJournal();
+    }
+    if (appState.logCount > 0 && (appState.autologJournal == INVALID_HANDLE_VALUE ||
+                                  appState.autologJournalCount < appState.logCount)) {
+        JournalSample(appState.logCount - 1);
+    }
+}
+
 void RestartAutologJournal() {
     CloseJournal();
     if (!OpenJournalFolder()) return;

@@ -13,6 +13,10 @@
 // After SampleFix has stored slot `slot`.
 void JournalSample(int32_t slot);
 
+// The samples of the store that the journal lacks (it went away with its folder, a full disk
+// kept them out) written now, or the journal started again with the whole store.
+void CompleteAutologJournal();
+
 // The store was emptied or replaced (erase, a load, the restart after the last slot): the
 // journal so far is kept under its dated name, and a new one holds the store as it is now.
 void RestartAutologJournal();

@@ -106,12 +106,17 @@ uint64_t EmptyJournalSize(int32_t kind) {
 
 BOOL OpenJournalFolder() {
     if (appState.journalSlot < 0) return FALSE;
-    if (appState.journalSlot > 0) {
-        if (FileHasName(appState.journalLock)) return TRUE;
-        // The folder was removed, the lock with it: a slot of the folder made again.
+    const bool lost = appState.journalSlot > 0 && !FileHasName(appState.journalLock);
+    if (appState.journalSlot > 0 && !lost) return TRUE;
+    if (lost) {
+        // The folder was removed, the lock with it: a slot of the folder made again, where the
+        // next sample starts the autolog's journal again, whole, and the notebook's is written
+        // again once the slot is claimed.
         CloseHandle(appState.journalLock);
         appState.journalLock = INVALID_HANDLE_VALUE;
         appState.journalSlot = 0;
+        if (appState.autologJournal != INVALID_HANDLE_VALUE) CloseHandle(appState.autologJournal);
+        appState.autologJournal = INVALID_HANDLE_VALUE;
     }
     if (!GetStateFolder(appState.journalFolder, kLongestFolder)) return NoteJournalWrite(FALSE);
     for (int32_t slot = 1; slot <= kSlots; ++slot) {
@@ -127,6 +132,7 @@ BOOL OpenJournalFolder() {
             appState.leftJournals[kind][0] = 0;
             RetireJournal(kind, live, appState.leftJournals[kind]);
         }
+        if (lost) JournalNotebook();
         return TRUE;
     }
     return NoteJournalWrite(FALSE);
@@ -224,12 +230,11 @@ BOOL FindJournalToRecover(int32_t kind, WCHAR* path) {
 
 void CloseJournals() {
     if (appState.journalSlot <= 0) return;
-    if (!FileHasName(appState.journalLock) || (appState.autologJournal != INVALID_HANDLE_VALUE &&
-                                               !FileHasName(appState.autologJournal))) {
-        RestartAutologJournal();  // claims the folder made again first
-        JournalNotebook();
-        if (appState.journalSlot <= 0) return;
-    }
+    // What the journals lost since their last write (the folder removed, a disk that was full)
+    // is written first, so that it is kept.
+    if (!FileHasName(appState.journalLock)) OpenJournalFolder();
+    CompleteAutologJournal();
+    if (appState.journalSlot <= 0) return;
     if (appState.autologJournal != INVALID_HANDLE_VALUE) CloseHandle(appState.autologJournal);
     appState.autologJournal = INVALID_HANDLE_VALUE;
     for (int32_t kind : {kJournalAutolog, kJournalNotebook}) {

@@ -326,22 +326,24 @@ TEST_F(Journal, RecoveryTakesTheWholeRecordsOfATornJournal) {
 // A state folder removed while the program runs is made again at the next write, which holds
 // the whole store, and at the end what it lost since is written again and kept.
 TEST_F(Journal, AStateFolderRemovedIsMadeAgain) {
+    const std::u16string entry = u"1) 12h00m00s, 13deg00.0000min N, 80deg00.0000min E. ";
+    const std::string entryText(entry.begin(), entry.end());
     TakeSamples(0, 3);
+    std::copy(entry.begin(), entry.end() + 1, appState.manualLogText);
+    JournalNotebook();
     RemoveState();
     TakeSamples(3, 1);
     EXPECT_EQ(State("vela5-autolog.txt"), SavedText(5));
+    EXPECT_EQ(State("vela5-notebook.txt"), entryText);
     EXPECT_EQ(StateEntries().count("vela5.lock"), 1u);
 
-    const std::u16string entry = u"1) 12h00m00s, 13deg00.0000min N, 80deg00.0000min E. ";
-    std::copy(entry.begin(), entry.end() + 1, appState.manualLogText);
-    JournalNotebook();
     RemoveState();  // after the last writes
     const std::string store = SavedText(5);
     CloseJournals();
     ASSERT_EQ(Kept("autolog").size(), 1u);
     EXPECT_EQ(State(Kept("autolog")[0]), store);
     ASSERT_EQ(Kept("notebook").size(), 1u);
-    EXPECT_EQ(State(Kept("notebook")[0]), "1) 12h00m00s, 13deg00.0000min N, 80deg00.0000min E. ");
+    EXPECT_EQ(State(Kept("notebook")[0]), entryText);
     ReportJournalWriting(appState.mainWindow);
     EXPECT_TRUE(frontEnd.boxes.empty());
 }
