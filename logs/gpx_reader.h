@@ -40,9 +40,9 @@ struct GpxSink {
     void (*description)(void* context, const char* text, int32_t length);
 };
 
-// FALSE for bytes that are not well-formed XML or past the XML reader's bounds (kDeepestXml,
-// kLongestXmlMarkup), not a <gpx> document, or hold a point whose
-// latitude or longitude is missing, no number, or out of range (beyond 90 or 180 degrees); the
-// sink may have been given points before the fault was found. A <time> that is no dateTime
-// leaves its point without a time.
+// FALSE for bytes that are not well-formed XML or pass the XML reader's bounds (kDeepestXml,
+// kLongestXmlMarkup), are not a <gpx> document, or hold a point whose latitude or longitude is
+// missing, no number, or out of range (beyond 90 or 180 degrees); the sink may have been given
+// points before the fault was found. A <time> that is no dateTime leaves its point without a
+// time.
 BOOL ReadGpx(const char* bytes, int32_t length, const GpxSink& sink);

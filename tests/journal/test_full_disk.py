@@ -1,7 +1,8 @@
 """Writes cut short by a disk that fills up, as a power cut cuts them: the program samples onto
 a tiny file system that holds its state folder and the files it saves. The journal stops
-between records, the person is told so once, and it still loads with "--recover"; the saves that no longer fit fail with the
-usual message and leave the files saved before whole and loadable.
+between records, the person is told so once, and it still loads with "--recover"; the saves
+that no longer fit fail with the usual message and leave the files saved before whole and
+loadable.
 
 The tiny file system is a 64 KiB tmpfs mounted for the test when it runs as root; otherwise a
 file-size limit of 64 KiB (RLIMIT_FSIZE) on the program makes its writes fail the same way. The
