@@ -44,13 +44,11 @@ int32_t GeoreferenceResult(int32_t status) {
 int32_t ReadCalibrationFile(LPCWSTR path, double* offPixels) {
     *offPixels = 0;
     // A GeoTIFF is not read whole as text: its tags are all that is needed.
-    if (IsTiffFile(path)) {
-        const int32_t status = LoadGeoreference(path, nullptr, offPixels);
-        if (status != kNoGeoreference) return GeoreferenceResult(status);
-    }
+    int32_t status = LoadGeoTiffGeoreference(path, offPixels);
+    if (status != kNoGeoreference) return GeoreferenceResult(status);
     char* text = ReadTextFile(path, kMostCalibrationBytes);
     if (text == nullptr) return kCalibrationUnreadable;
-    int32_t status = LoadGeoreference(path, text, offPixels);
+    status = LoadWorldFileGeoreference(path, text, offPixels);
     if (status != kNoGeoreference) {
         std::free(text);
         return GeoreferenceResult(status);

@@ -44,30 +44,47 @@ int32_t CalibrateIn(const WorldFile& world, const char* systemText, double* offP
     return status;
 }
 
-}  // namespace
-
-BOOL IsTiffFile(LPCWSTR path) {
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return FALSE;
+// TRUE when the file open on `file` starts as a TIFF file does.
+BOOL StartsAsTiff(HANDLE file) {
     BYTE start[4] = {};
     DWORD got = 0;
-    const BOOL read = ReadFile(file, start, 4, &got, nullptr);
-    CloseHandle(file);
-    if (!read || got != 4) return FALSE;
+    if (!ReadFile(file, start, 4, &got, nullptr) || got != 4) return FALSE;
     return (start[0] == 'I' && start[1] == 'I' && start[2] == 42 && start[3] == 0) ||
            (start[0] == 'M' && start[1] == 'M' && start[2] == 0 && start[3] == 42);
 }
 
-int32_t LoadGeoreference(LPCWSTR path, const char* text, double* offPixels) {
+HANDLE OpenForReading(LPCWSTR path) {
+    return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+BOOL IsTiffFile(LPCWSTR path) {
+    HANDLE file = OpenForReading(path);
+    if (file == INVALID_HANDLE_VALUE) return FALSE;
+    const BOOL tiff = StartsAsTiff(file);
+    CloseHandle(file);
+    return tiff;
+}
+
+int32_t LoadGeoTiffGeoreference(LPCWSTR path, double* offPixels) {
+    *offPixels = 0;
+    HANDLE file = OpenForReading(path);
+    if (file == INVALID_HANDLE_VALUE) return kNoGeoreference;
+    GeoTiffReference reference{};
+    const BOOL tiff = StartsAsTiff(file);
+    const BOOL found = tiff && ReadGeoTiffReference(file, &reference);
+    CloseHandle(file);
+    if (!found) return kNoGeoreference;
+    const WorldFile world = {reference.a, reference.d, reference.b,
+                             reference.e, reference.c, reference.f};
+    return CalibrateIn(world, reference.system, offPixels);
+}
+
+int32_t LoadWorldFileGeoreference(LPCWSTR path, const char* text, double* offPixels) {
     *offPixels = 0;
     WorldFile world{};
-    if (text == nullptr) {
-        GeoTiffReference reference{};
-        if (!ReadGeoTiffReference(path, &reference)) return kNoGeoreference;
-        world = {reference.a, reference.d, reference.b, reference.e, reference.c, reference.f};
-        return CalibrateIn(world, reference.system, offPixels);
-    }
     if (!ParseWorldFileText(text, &world)) return kNoGeoreference;
     // Its system is named by the .prj of the same name; without one it is in degrees.
     WCHAR prjPath[kPathCapacity];

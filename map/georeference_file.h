@@ -7,11 +7,15 @@
 // Not a georeference: the file is read as a .ndx file.
 constexpr int32_t kNoGeoreference = -1;
 
-// The calibration of the current map image from the file at `path`, whose text (ended by its
-// first NUL) is `text`, or null for a file not read as text: a kWorld* result
-// (map/world_calibration.h), or kNoGeoreference for a file that is neither a world file nor
-// a GeoTIFF with a georeference. Writes appState.calibration only when calibrated.
-int32_t LoadGeoreference(LPCWSTR path, const char* text, double* offPixels);
+// The calibration of the current map image from the GeoTIFF at `path`, by its tags: a kWorld*
+// result (map/world_calibration.h), or kNoGeoreference for a file that is no TIFF. The file is
+// opened once; its tags are read on that handle. Writes appState.calibration only when
+// calibrated.
+int32_t LoadGeoTiffGeoreference(LPCWSTR path, double* offPixels);
+
+// The same from the world file at `path`, whose text (ended by its first NUL) is `text`:
+// kNoGeoreference for a text that is no world file.
+int32_t LoadWorldFileGeoreference(LPCWSTR path, const char* text, double* offPixels);
 
 // TRUE when the file at `path` starts as a TIFF file does.
 BOOL IsTiffFile(LPCWSTR path);

@@ -6,13 +6,13 @@
 #include <geotiff/geotiff.h>
 #include <geotiff/geovalues.h>
 #include <geotiff/xtiffio.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
-#include "platform/text/text_encoding.h"
+#include "platform/files/handles.h"
 
 namespace {
 
@@ -54,15 +54,28 @@ void ReadSystem(GTIF* tags, GeoTiffReference* reference) {
 
 }  // namespace
 
-BOOL ReadGeoTiffReference(LPCWSTR path, GeoTiffReference* reference) {
+BOOL ReadGeoTiffReference(HANDLE file, GeoTiffReference* reference) {
     *reference = GeoTiffReference{};
-    if (path == nullptr || path[0] == 0) return FALSE;
+    auto* opened = platform::HandleAs<platform::FileObject>(file);
+    if (opened == nullptr) return FALSE;
+    // libtiff closes what it is given; the handle keeps its own descriptor. The copy shares the
+    // file's offset, and libtiff reads the header from where that stands.
+    const int fd = dup(opened->fd);
+    if (fd < 0) return FALSE;
+    if (lseek(fd, 0, SEEK_SET) != 0) {
+        close(fd);
+        return FALSE;
+    }
     // A file that is no TIFF, or a damaged one, is answered by FALSE; libtiff's lines on stderr
     // would only repeat it.
     TIFFSetErrorHandler(nullptr);
     TIFFSetWarningHandler(nullptr);
-    TIFF* tiff = XTIFFOpen(platform::ToUtf8(path).c_str(), "r");
-    if (tiff == nullptr) return FALSE;
+    // "m": read, not mapped, so that a file cut short meanwhile fails a read instead of faulting.
+    TIFF* tiff = XTIFFFdOpen(fd, "GeoTIFF", "rm");
+    if (tiff == nullptr) {
+        close(fd);
+        return FALSE;
+    }
     GTIF* tags = GTIFNew(tiff);
     BOOL found = FALSE;
     if (tags != nullptr) {

@@ -1,7 +1,12 @@
 // Calibrations that GIS tools make: world files told from .ndx files by their content, the
 // two points that follow from one in degrees, the refusals, projected systems held to one
-// pixel at the corners, and the coordinate systems PROJ opens for them.
+// pixel at the corners, the coordinate systems PROJ opens for them, and GeoTIFFs read by
+// their tags.
+#include <geotiff/geotiff.h>
+#include <geotiff/geovalues.h>
+#include <geotiff/xtiffio.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +25,7 @@
 #include "platform/platform.h"
 #include "platform/text/text_encoding.h"
 #include "tests/unit/fake_frontend.h"
+#include "tests/unit/name_swap.h"
 
 namespace {
 
@@ -125,6 +131,45 @@ TEST(CoordinateSystems, KindsAndPlaces) {
 }
 
 constexpr MapCalibration kPrevious = {1.5, 2.5, 3.5, 4.5, 6, 7, 8, 9};
+
+// What a GeoTIFF's keys and tags say, as libgeotiff writes them.
+struct GeoTiffKeys {
+    int model;       // GTModelTypeGeoKey; 0: no keys at all
+    int systemCode;  // its ProjectedCSTypeGeoKey or GeographicTypeGeoKey; 0: none
+    double west, north, pixelWidth, pixelHeight;  // the upper-left corner and the pixel's size
+};
+
+// A grey `width` x `height` GeoTIFF whose upper-left corner is tied to (west, north).
+void WriteGeoTiff(const std::string& path, int width, int height, const GeoTiffKeys& keys) {
+    TIFF* tiff = XTIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tiff, nullptr) << path;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+    double scale[3] = {keys.pixelWidth, keys.pixelHeight, 0};
+    double tie[6] = {0, 0, 0, keys.west, keys.north, 0};
+    TIFFSetField(tiff, TIFFTAG_GEOPIXELSCALE, 3, scale);
+    TIFFSetField(tiff, TIFFTAG_GEOTIEPOINTS, 6, tie);
+    if (keys.model != 0) {
+        GTIF* tags = GTIFNew(tiff);
+        GTIFKeySet(tags, GTModelTypeGeoKey, TYPE_SHORT, 1, keys.model);
+        GTIFKeySet(tags, GTRasterTypeGeoKey, TYPE_SHORT, 1, RasterPixelIsArea);
+        if (keys.systemCode != 0) {
+            GTIFKeySet(
+                tags,
+                keys.model == ModelTypeProjected ? ProjectedCSTypeGeoKey : GeographicTypeGeoKey,
+                TYPE_SHORT, 1, keys.systemCode);
+        }
+        GTIFWriteKeys(tags);
+        GTIFFree(tags);
+    }
+    std::vector<unsigned char> row(width, 128);
+    for (int r = 0; r < height; ++r) TIFFWriteScanline(tiff, row.data(), r, 0);
+    XTIFFClose(tiff);
+}
 
 class Georeference : public ::testing::Test {
   protected:
@@ -269,6 +314,36 @@ TEST_F(Georeference, AMapTooLargeForTwoPointsIsRefusedWithItsError) {
                               "would be off by ") +
                   figure + " pixels (at most 1)"}));
     ExpectUnchanged("by the dialog's load");
+}
+
+TEST_F(Georeference, AGeoTiffIsReadOnTheFileOpenedWhateverItsNameNamesNext) {
+    const std::string chosen = folder + "/chosen.tif";
+    const std::string other = folder + "/other.tif";
+    struct Case {
+        const char* what;
+        void (*put)(const std::string& path);  // what is renamed onto the chosen name
+    };
+    const Case cases[] = {
+        {"another GeoTIFF",
+         [](const std::string& path) {
+             WriteGeoTiff(path, 64, 48, {2, 4326, 10, 50, kA, -kE});
+         }},
+        // Opened by name it would wait for a writer for ever.
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }},
+    };
+    for (const Case& c : cases) {
+        WriteGeoTiff(chosen, 64, 48, {2, 4326, 80, 13.1, kA, -kE});
+        c.put(other);
+        appState.calibration = kPrevious;
+        testing_support::SwapAfterNextOpen(chosen, other);
+        const std::u16string path = platform::FromUtf8(chosen);
+        double offPixels = 0;
+        EXPECT_EQ(ReadCalibrationFile(path.c_str(), &offPixels), kCalibrationLoaded) << c.what;
+        EXPECT_EQ(testing_support::OpensOfSwappedName(), 1) << c.what;
+        EXPECT_NEAR(appState.calibration.lon1, 80.0, 1e-9) << c.what;
+        EXPECT_NEAR(appState.calibration.lat2, 13.1, 1e-9) << c.what;
+        std::remove(chosen.c_str());
+    }
 }
 
 TEST_F(Georeference, AWorldFileWithADegreePrjIsReadAsDegrees) {
