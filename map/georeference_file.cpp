@@ -76,7 +76,8 @@ int32_t LoadGeoTiffGeoreference(LPCWSTR path, double* offPixels) {
     const BOOL tiff = StartsAsTiff(file);
     const BOOL found = tiff && ReadGeoTiffReference(file, &reference);
     CloseHandle(file);
-    if (!found) return kNoGeoreference;
+    if (!tiff) return kNoGeoreference;
+    if (!found) return kWorldRefused;
     const WorldFile world = {reference.a, reference.d, reference.b,
                              reference.e, reference.c, reference.f};
     return CalibrateIn(world, reference.system, offPixels);

@@ -8,7 +8,8 @@
 constexpr int32_t kNoGeoreference = -1;
 
 // The calibration of the current map image from the GeoTIFF at `path`, by its tags: a kWorld*
-// result (map/world_calibration.h), or kNoGeoreference for a file that is no TIFF. The file is
+// result (map/world_calibration.h), or kNoGeoreference for a file that is no TIFF. A TIFF
+// without a georeference that can be used is refused (its bytes are no .ndx text). The file is
 // opened once; its tags are read on that handle. Writes appState.calibration only when
 // calibrated.
 int32_t LoadGeoTiffGeoreference(LPCWSTR path, double* offPixels);

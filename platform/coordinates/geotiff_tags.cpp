@@ -30,10 +30,15 @@ void CopySystem(const char* text, GeoTiffReference* reference) {
 }
 
 // "EPSG:n" for a system of the EPSG register, else the PROJ string libgeotiff makes of the
-// file's own definition; left empty when the keys name nothing.
-void ReadSystem(GTIF* tags, GeoTiffReference* reference) {
+// file's own definition; left empty when the keys name nothing. False when the keys say that the
+// model is no longitude and latitude (projected, geocentric) and name no system that can be
+// told: its numbers would be taken as degrees.
+bool ReadSystem(GTIF* tags, GeoTiffReference* reference) {
+    unsigned short model = 0;
+    const bool notDegrees =
+        GTIFKeyGetSHORT(tags, GTModelTypeGeoKey, &model, 0, 1) == 1 && model != ModelTypeGeographic;
     GTIFDefn* definition = GTIFAllocDefn();
-    if (definition == nullptr) return;
+    if (definition == nullptr) return false;
     if (GTIFGetDefn(tags, definition)) {
         int code = 0;
         if (definition->Model == ModelTypeProjected && definition->PCS != KvUserDefined) {
@@ -50,6 +55,7 @@ void ReadSystem(GTIF* tags, GeoTiffReference* reference) {
         }
     }
     GTIFFreeDefn(definition);
+    return reference->system[0] != 0 || !notDegrees;
 }
 
 }  // namespace
@@ -94,8 +100,7 @@ BOOL ReadGeoTiffReference(HANDLE file, GeoTiffReference* reference) {
             reference->e = y2 - y0;
             reference->c = x0;
             reference->f = y0;
-            ReadSystem(tags, reference);
-            found = TRUE;
+            found = ReadSystem(tags, reference) ? TRUE : FALSE;
         }
         GTIFFree(tags);
     }

@@ -136,7 +136,8 @@ constexpr MapCalibration kPrevious = {1.5, 2.5, 3.5, 4.5, 6, 7, 8, 9};
 struct GeoTiffKeys {
     int model;       // GTModelTypeGeoKey; 0: no keys at all
     int systemCode;  // its ProjectedCSTypeGeoKey or GeographicTypeGeoKey; 0: none
-    double west, north, pixelWidth, pixelHeight;  // the upper-left corner and the pixel's size
+    double west, north, pixelWidth, pixelHeight;  // the upper-left corner and the pixel's size;
+                                                  // no pixel size: no georeference tags
 };
 
 // A grey `width` x `height` GeoTIFF whose upper-left corner is tied to (west, north).
@@ -151,8 +152,10 @@ void WriteGeoTiff(const std::string& path, int width, int height, const GeoTiffK
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
     double scale[3] = {keys.pixelWidth, keys.pixelHeight, 0};
     double tie[6] = {0, 0, 0, keys.west, keys.north, 0};
-    TIFFSetField(tiff, TIFFTAG_GEOPIXELSCALE, 3, scale);
-    TIFFSetField(tiff, TIFFTAG_GEOTIEPOINTS, 6, tie);
+    if (keys.pixelWidth != 0) {
+        TIFFSetField(tiff, TIFFTAG_GEOPIXELSCALE, 3, scale);
+        TIFFSetField(tiff, TIFFTAG_GEOTIEPOINTS, 6, tie);
+    }
     if (keys.model != 0) {
         GTIF* tags = GTIFNew(tiff);
         GTIFKeySet(tags, GTModelTypeGeoKey, TYPE_SHORT, 1, keys.model);
@@ -343,6 +346,46 @@ TEST_F(Georeference, AGeoTiffIsReadOnTheFileOpenedWhateverItsNameNamesNext) {
         EXPECT_NEAR(appState.calibration.lon1, 80.0, 1e-9) << c.what;
         EXPECT_NEAR(appState.calibration.lat2, 13.1, 1e-9) << c.what;
         std::remove(chosen.c_str());
+    }
+}
+
+TEST_F(Georeference, AGeoTiffIsTakenByItsKeysOrRefusedWhole) {
+    struct Case {
+        const char* what;
+        GeoTiffKeys keys;
+        bool taken;
+    };
+    // 64 x 48 pixels of 10 m beside the central meridian of UTM zone 18 N, or of degrees. The
+    // refused ones hold numbers that would pass for degrees.
+    const Case cases[] = {
+        {"projected, UTM zone 18 N", {ModelTypeProjected, 32618, 498720, 4508000, 10, 10}, true},
+        {"in degrees, WGS 84", {ModelTypeGeographic, 4326, 80, 13.1, kA, -kE}, true},
+        {"no keys: in degrees", {0, 0, 80, 13.1, kA, -kE}, true},
+        {"projected in a system no register holds",
+         {ModelTypeProjected, 65000, 80, 13.1, kA, -kE},
+         false},
+        {"projected in a system of its own that it does not define",
+         {ModelTypeProjected, KvUserDefined, 80, 13.1, kA, -kE},
+         false},
+        {"geocentric", {ModelTypeGeocentric, 0, 80, 13.1, kA, -kE}, false},
+        {"a TIFF without a georeference", {0, 0, 0, 0, 0, 0}, false},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        const std::string name = folder + "/keys" + std::to_string(k++) + ".tif";
+        WriteGeoTiff(name, 64, 48, c.keys);
+        const std::u16string path = platform::FromUtf8(name);
+        appState.calibration = kPrevious;
+        frontEnd.boxes.clear();
+        EXPECT_EQ(LoadCalibrationOrReport(path.c_str()), c.taken ? TRUE : FALSE) << c.what;
+        if (c.taken) {
+            EXPECT_TRUE(frontEnd.boxes.empty()) << c.what;
+            EXPECT_EQ(appState.calibration.x2, 64) << c.what;
+        } else {
+            ExpectUnchanged(c.what);
+            EXPECT_EQ(frontEnd.BoxTexts(), (std::vector<std::string>{"Error: can't read ndx file"}))
+                << c.what;
+        }
     }
 }
 
