@@ -30,10 +30,11 @@ constexpr int32_t kCalibrationUnreadable = 1;
 constexpr int32_t kCalibrationTooFar = 2;
 
 // Reads the file at `path` into appState.calibration: a .ndx file, or a world file or a
-// GeoTIFF (map/georeference_file.h), told apart by content. A .ndx file that cannot be read
-// or holds fewer than eight fields leaves the fields before the first missing one replaced;
-// a georeference that is refused, or a text file larger than kMostCalibrationBytes, leaves
-// the calibration as it was. `offPixels` is set for kCalibrationTooFar. Shows nothing.
+// GeoTIFF (map/georeference_file.h), told apart by content (and a world file by its name too).
+// A .ndx file that cannot be read or holds fewer than eight fields leaves the fields before the
+// first missing one replaced; a georeference that is refused (a world file or a TIFF that
+// cannot be read among them), or a text file larger than kMostCalibrationBytes, leaves the
+// calibration as it was. `offPixels` is set for kCalibrationTooFar. Shows nothing.
 int32_t ReadCalibrationFile(LPCWSTR path, double* offPixels);
 
 // ReadCalibrationFile, TRUE when loaded.

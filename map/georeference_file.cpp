@@ -86,7 +86,11 @@ int32_t LoadGeoTiffGeoreference(LPCWSTR path, double* offPixels) {
 int32_t LoadWorldFileGeoreference(LPCWSTR path, const char* text, double* offPixels) {
     *offPixels = 0;
     WorldFile world{};
-    if (!ParseWorldFileText(text, &world)) return kNoGeoreference;
+    // A file named as a world file is read as one or refused whole: read as .ndx text, which it
+    // is not, it would overwrite the calibration's first field.
+    if (!ParseWorldFileText(text, &world)) {
+        return IsWorldFileName(path) ? kWorldRefused : kNoGeoreference;
+    }
     // Its system is named by the .prj of the same name; without one it is in degrees.
     WCHAR prjPath[kPathCapacity];
     char* prjText =

@@ -15,7 +15,8 @@ constexpr int32_t kNoGeoreference = -1;
 int32_t LoadGeoTiffGeoreference(LPCWSTR path, double* offPixels);
 
 // The same from the world file at `path`, whose text (ended by its first NUL) is `text`:
-// kNoGeoreference for a text that is no world file.
+// kNoGeoreference for a text that is no world file, unless the file is named as one
+// (IsWorldFileName): then it is refused.
 int32_t LoadWorldFileGeoreference(LPCWSTR path, const char* text, double* offPixels);
 
 // TRUE when the file at `path` starts as a TIFF file does.

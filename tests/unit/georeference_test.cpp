@@ -253,6 +253,7 @@ TEST_F(Georeference, RefusedWorldFilesLeaveTheCalibrationAndSayCantRead) {
         const char* what;
         std::string world;
         const char* prj;  // null: no .prj beside it
+        const char* extension = "wld";
     };
     const Case cases[] = {
         {"a rotation term of the columns", Terms(kA, 1e-6, 0, kE, 80, 13.1), nullptr},
@@ -261,11 +262,16 @@ TEST_F(Georeference, RefusedWorldFilesLeaveTheCalibrationAndSayCantRead) {
         {"metres with no .prj to say so", Terms(10, 0, 0, -10, 583005, 4507995), nullptr},
         {"a .prj PROJ cannot read", degrees, "PROJCS[\"nothing\"]"},
         {"an empty .prj", degrees, ""},
+        // Named as world files, these are no .ndx text either.
+        {"a pixel width that is not a number", "nan\n0\n0\n-0.002\n80\n13.1\n", nullptr},
+        {"an infinite pixel height", "0.0015\n0\n0\n-inf\n80\n13.1\n", nullptr, "pgw"},
+        {"five lines", "4\n0\n0\n-0.0020833\n80.0007812\n", nullptr, "TFW"},
+        {"words", "the map of the town\n", nullptr, "jpegw"},
     };
     int k = 0;
     for (const Case& c : cases) {
         const std::string stem = "refused" + std::to_string(k++);
-        const std::u16string path = Write(stem + ".wld", c.world);
+        const std::u16string path = Write(stem + "." + c.extension, c.world);
         if (c.prj != nullptr) Write(stem + ".prj", c.prj);
         appState.calibration = kPrevious;
         frontEnd.boxes.clear();
@@ -274,6 +280,11 @@ TEST_F(Georeference, RefusedWorldFilesLeaveTheCalibrationAndSayCantRead) {
         EXPECT_EQ(frontEnd.BoxTexts(), (std::vector<std::string>{"Error: can't read ndx file"}))
             << c.what;
     }
+    // Under another name the same text is read as a .ndx file of one field.
+    const std::u16string ndx = Write("five.ndx", cases[8].world);
+    EXPECT_FALSE(LoadCalibration(ndx.c_str()));
+    EXPECT_EQ(appState.calibration.x1, 4);
+    EXPECT_EQ(appState.calibration.y1, kPrevious.y1);
 }
 
 TEST_F(Georeference, AProjectedMapIsTakenWithinOnePixelOfProjAtItsCorners) {
