@@ -1,5 +1,5 @@
-// Coordinate systems by PROJ: each opened system has a context of its own and one operation
-// from its axes (east, north) to WGS 84 longitude and latitude.
+// Coordinate systems by PROJ: each opened system has a context of its own, offline, and one
+// operation from its axes (east, north) to WGS 84 longitude and latitude.
 #include "platform/coordinates/coordinate_systems.h"
 
 #include <proj.h>
@@ -67,6 +67,9 @@ HGEOSYSTEM OpenCoordinateSystem(const char* text, int32_t* kind) {
     if (context == nullptr) return nullptr;
     // Failures are answered by a null handle; PROJ's own lines on stderr would only repeat them.
     proj_log_level(context, PJ_LOG_NONE);
+    // Whatever PROJ_NETWORK or proj.ini say: a load never waits on a download, offline or on a
+    // slow line, and PROJ then chooses among the grids that are installed.
+    proj_context_set_enable_network(context, 0);
     PJ* crs = nullptr;
     PJ* wgs84 = nullptr;
     PJ* raw = nullptr;

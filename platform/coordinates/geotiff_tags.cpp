@@ -6,6 +6,7 @@
 #include <geotiff/geotiff.h>
 #include <geotiff/geovalues.h>
 #include <geotiff/xtiffio.h>
+#include <proj.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -85,6 +86,12 @@ BOOL ReadGeoTiffReference(HANDLE file, GeoTiffReference* reference) {
     GTIF* tags = GTIFNew(tiff);
     BOOL found = FALSE;
     if (tags != nullptr) {
+        // libgeotiff looks codes up in PROJ's database through a context of its own: offline and
+        // quiet as the program's own contexts.
+        if (auto* context = static_cast<PJ_CONTEXT*>(GTIFGetPROJContext(tags, TRUE, nullptr))) {
+            proj_context_set_enable_network(context, 0);
+            proj_log_level(context, PJ_LOG_NONE);
+        }
         // The model transform names raster space, where a pixel's centre lies half a pixel in
         // from its corner, unless the file ties points to pixel centres.
         unsigned short rasterType = RasterPixelIsArea;
