@@ -23,7 +23,9 @@ void MapImageSize(int32_t* width, int32_t* height) {
 }
 
 // Calibrates from `world` in the system `systemText` names; an empty text means degrees.
-int32_t CalibrateIn(const WorldFile& world, const char* systemText, double* offPixels) {
+int32_t CalibrateIn(const WorldFile& world, const char* systemText, GeoreferenceFault* fault) {
+    int32_t width = 0, height = 0;
+    MapImageSize(&width, &height);
     HGEOSYSTEM system = nullptr;
     if (systemText != nullptr && systemText[0] != 0) {
         int32_t kind = 0;
@@ -34,11 +36,19 @@ int32_t CalibrateIn(const WorldFile& world, const char* systemText, double* offP
             system = nullptr;
         }
     }
-    int32_t width = 0, height = 0;
-    MapImageSize(&width, &height);
+    // The centre tried once: a system that needs a grid that is not installed places no point,
+    // and the refusal names the grid.
+    double longitude = 0, latitude = 0;
+    if (system != nullptr &&
+        !CoordinatesToDegrees(system, world.c + world.a * (width - 1) / 2.0,
+                              world.f + world.e * (height - 1) / 2.0, &longitude, &latitude) &&
+        MissingGridName(system, fault->missingGrid, sizeof fault->missingGrid)) {
+        CloseCoordinateSystem(system);
+        return kWorldGridMissing;
+    }
     MapCalibration calibration{};
     const int32_t status =
-        CalibrateFromWorld(world, system, width, height, &calibration, offPixels);
+        CalibrateFromWorld(world, system, width, height, &calibration, &fault->offPixels);
     CloseCoordinateSystem(system);
     if (status == kWorldCalibrated) appState.calibration = calibration;
     return status;
@@ -68,8 +78,7 @@ BOOL IsTiffFile(LPCWSTR path) {
     return tiff;
 }
 
-int32_t LoadGeoTiffGeoreference(LPCWSTR path, double* offPixels) {
-    *offPixels = 0;
+int32_t LoadGeoTiffGeoreference(LPCWSTR path, GeoreferenceFault* fault) {
     HANDLE file = OpenForReading(path);
     if (file == INVALID_HANDLE_VALUE) return kNoGeoreference;
     GeoTiffReference reference{};
@@ -80,11 +89,10 @@ int32_t LoadGeoTiffGeoreference(LPCWSTR path, double* offPixels) {
     if (!found) return kWorldRefused;
     const WorldFile world = {reference.a, reference.d, reference.b,
                              reference.e, reference.c, reference.f};
-    return CalibrateIn(world, reference.system, offPixels);
+    return CalibrateIn(world, reference.system, fault);
 }
 
-int32_t LoadWorldFileGeoreference(LPCWSTR path, const char* text, double* offPixels) {
-    *offPixels = 0;
+int32_t LoadWorldFileGeoreference(LPCWSTR path, const char* text, GeoreferenceFault* fault) {
     WorldFile world{};
     // A file named as a world file is read as one or refused whole: read as .ndx text, which it
     // is not, it would overwrite the calibration's first field.
@@ -93,13 +101,14 @@ int32_t LoadWorldFileGeoreference(LPCWSTR path, const char* text, double* offPix
     }
     // Its system is named by the .prj of the same name; without one it is in degrees.
     WCHAR prjPath[kPathCapacity];
+    BOOL unreadable = FALSE;
     char* prjText =
-        ReplaceExtension(path, "prj", prjPath) ? ReadTextFile(prjPath, kMostPrjBytes) : nullptr;
-    if (prjText != nullptr && prjText[0] == 0) {
+        ReplaceExtension(path, "prj", prjPath) ? ReadPrjFile(prjPath, &unreadable) : nullptr;
+    if (unreadable || (prjText != nullptr && prjText[0] == 0)) {
         std::free(prjText);
         return kWorldRefused;
     }
-    const int32_t status = CalibrateIn(world, prjText, offPixels);
+    const int32_t status = CalibrateIn(world, prjText, fault);
     std::free(prjText);
     return status;
 }

@@ -5,6 +5,7 @@
 #include <proj.h>
 
 #include <cmath>
+#include <cstdio>
 #include <new>
 #include <string>
 
@@ -132,6 +133,29 @@ BOOL BoxToDegrees(HGEOSYSTEM system, double xMin, double yMin, double xMax, doub
     *longitudeMax = out[2];
     *latitudeMax = out[3];
     return TRUE;
+}
+
+BOOL MissingGridName(HGEOSYSTEM system, char* name, DWORD capacity) {
+    if (name == nullptr || capacity == 0) return FALSE;
+    name[0] = 0;
+    if (system == nullptr) return FALSE;
+    // Of a choice between operations, the one the failed point was given to.
+    PJ* used = proj_trans_get_last_used_operation(system->toDegrees);
+    PJ* operation = used != nullptr ? used : system->toDegrees;
+    const int count = proj_coordoperation_get_grid_used_count(system->context, operation);
+    for (int i = 0; i < count && name[0] == 0; ++i) {
+        const char* grid = nullptr;
+        int available = 0;
+        if (!proj_coordoperation_get_grid_used(system->context, operation, i, &grid, nullptr,
+                                               nullptr, nullptr, nullptr, nullptr, &available)) {
+            continue;
+        }
+        // "@" marks a grid the operation can do without.
+        if (available || grid == nullptr || grid[0] == 0 || grid[0] == '@') continue;
+        std::snprintf(name, capacity, "%s", grid);
+    }
+    if (used != nullptr) proj_destroy(used);
+    return name[0] != 0 ? TRUE : FALSE;
 }
 
 void CloseCoordinateSystem(HGEOSYSTEM system) {
