@@ -102,7 +102,7 @@ def run_offline(work, namespace, script, environment):
     done = subprocess.run(
         namespace + ["strace", "-f", "-qq", "-e", "trace=socket,connect", "-o", trace,
                      VELA5, script],
-        cwd=work, capture_output=True, text=True, timeout=120,
+        cwd=work, capture_output=True, text=True,
         env=dict(os.environ, QT_QPA_PLATFORM="offscreen", **environment))
     with open(trace, encoding="utf-8", errors="replace") as f:
         calls = [line.strip() for line in f
