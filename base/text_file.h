@@ -11,3 +11,8 @@ constexpr DWORD kMostPrjBytes = 1 << 16;
 // cannot be opened or read whole, is no regular file, or is longer than `mostBytes`, the most
 // its reader can use (ReadFileWhole).
 char* ReadTextFile(LPCWSTR path, DWORD mostBytes);
+
+// The text of the .prj file at `path` (ReadTextFile, at most kMostPrjBytes). Null both without
+// one and for one that cannot be read (larger than kMostPrjBytes, no regular file, not
+// readable); `unreadable` tells the second from the first.
+char* ReadPrjFile(LPCWSTR path, BOOL* unreadable);

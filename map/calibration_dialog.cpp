@@ -11,6 +11,10 @@
 namespace {
 
 // Widened byte by byte, as every text the program shows.
+std::u16string Widened(const std::string& text) {
+    return std::u16string(text.begin(), text.end());
+}
+
 std::u16string TooFarText(double offPixels) {
     char figure[32];
     if (FormatFixed(figure, sizeof figure, offPixels, 1) < 0) std::strcpy(figure, "many");
@@ -20,17 +24,23 @@ std::u16string TooFarText(double offPixels) {
                                  "map too large for two calibration points: its corners "
                                  "would be off by ") +
                              figure + " pixels (at most " + most + ")";
-    return std::u16string(text.begin(), text.end());
+    return Widened(text);
 }
 
 }  // namespace
 
 BOOL LoadCalibrationOrReport(LPCWSTR path) {
-    double offPixels = 0;
-    const int32_t status = ReadCalibrationFile(path, &offPixels);
+    GeoreferenceFault fault{};
+    const int32_t status = ReadCalibrationFile(path, &fault);
     if (status == kCalibrationLoaded) return TRUE;
     if (status == kCalibrationTooFar) {
-        MessageBoxW(appState.mainWindow, TooFarText(offPixels).c_str(), u"Error", MB_OK);
+        MessageBoxW(appState.mainWindow, TooFarText(fault.offPixels).c_str(), u"Error", MB_OK);
+    } else if (status == kCalibrationGridMissing) {
+        const std::string text = std::string(
+                                     "can't read ndx file: its coordinate system needs "
+                                     "the grid ") +
+                                 fault.missingGrid + ", which is not installed";
+        MessageBoxW(appState.mainWindow, Widened(text).c_str(), u"Error", MB_OK);
     } else {
         MessageBoxW(appState.mainWindow, u"can't read ndx file", u"Error", MB_OK);
     }

@@ -5,7 +5,8 @@
 
 // Loads the calibration file at `path` (ReadCalibrationFile) and shows "can't read ndx file"
 // when that fails, or for a georeferenced map too large for the linear projection how many
-// pixels off it would be. What a confirmed .ndx open dialog does with the chosen path.
+// pixels off it would be, or for one in a system that needs a grid that is not installed which
+// grid. What a confirmed .ndx open dialog does with the chosen path.
 BOOL LoadCalibrationOrReport(LPCWSTR path);
 
 // The .ndx open dialog over the main window, offering calibrationPath, which then keeps the

@@ -35,22 +35,28 @@ int32_t ParseCalibrationText(const char* text, MapCalibration& calibration) {
 namespace {
 
 int32_t GeoreferenceResult(int32_t status) {
-    if (status == kWorldCalibrated) return kCalibrationLoaded;
-    return status == kWorldTooFar ? kCalibrationTooFar : kCalibrationUnreadable;
+    switch (status) {
+        case kWorldCalibrated:
+            return kCalibrationLoaded;
+        case kWorldTooFar:
+            return kCalibrationTooFar;
+        case kWorldGridMissing:
+            return kCalibrationGridMissing;
+        default:
+            return kCalibrationUnreadable;
+    }
 }
 
 }  // namespace
 
-int32_t ReadCalibrationFile(LPCWSTR path, double* offPixels) {
-    *offPixels = 0;
+int32_t ReadCalibrationFile(LPCWSTR path, GeoreferenceFault* fault) {
+    *fault = GeoreferenceFault{};
     // A GeoTIFF is not read whole as text: its tags are all that is needed.
-    if (IsTiffFile(path)) {
-        const int32_t status = LoadGeoreference(path, nullptr, offPixels);
-        if (status != kNoGeoreference) return GeoreferenceResult(status);
-    }
+    int32_t status = LoadGeoTiffGeoreference(path, fault);
+    if (status != kNoGeoreference) return GeoreferenceResult(status);
     char* text = ReadTextFile(path, kMostCalibrationBytes);
     if (text == nullptr) return kCalibrationUnreadable;
-    int32_t status = LoadGeoreference(path, text, offPixels);
+    status = LoadWorldFileGeoreference(path, text, fault);
     if (status != kNoGeoreference) {
         std::free(text);
         return GeoreferenceResult(status);
@@ -61,6 +67,6 @@ int32_t ReadCalibrationFile(LPCWSTR path, double* offPixels) {
 }
 
 BOOL LoadCalibration(LPCWSTR path) {
-    double offPixels = 0;
-    return ReadCalibrationFile(path, &offPixels) == kCalibrationLoaded ? TRUE : FALSE;
+    GeoreferenceFault fault{};
+    return ReadCalibrationFile(path, &fault) == kCalibrationLoaded ? TRUE : FALSE;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/app_state.h"
+#include "map/world_calibration.h"
 #include "platform/platform.h"
 
 constexpr int32_t kCalibrationFieldCount = 8;
@@ -28,13 +29,17 @@ constexpr int32_t kCalibrationLoaded = 0;
 constexpr int32_t kCalibrationUnreadable = 1;
 // A georeferenced map too large for the linear projection: its error is given in pixels.
 constexpr int32_t kCalibrationTooFar = 2;
+// A georeference in a system that needs a grid that is not installed: the grid is named.
+constexpr int32_t kCalibrationGridMissing = 3;
 
 // Reads the file at `path` into appState.calibration: a .ndx file, or a world file or a
-// GeoTIFF (map/georeference_file.h), told apart by content. A .ndx file that cannot be read
-// or holds fewer than eight fields leaves the fields before the first missing one replaced;
-// a georeference that is refused, or a text file larger than kMostCalibrationBytes, leaves
-// the calibration as it was. `offPixels` is set for kCalibrationTooFar. Shows nothing.
-int32_t ReadCalibrationFile(LPCWSTR path, double* offPixels);
+// GeoTIFF (map/georeference_file.h), told apart by content (and a world file by its name too).
+// A .ndx file that cannot be read or holds fewer than eight fields leaves the fields before the
+// first missing one replaced; a georeference that is refused (a world file or a TIFF that
+// cannot be read among them), or a text file larger than kMostCalibrationBytes, leaves the
+// calibration as it was. `fault` is set for kCalibrationTooFar and kCalibrationGridMissing.
+// Shows nothing.
+int32_t ReadCalibrationFile(LPCWSTR path, GeoreferenceFault* fault);
 
 // ReadCalibrationFile, TRUE when loaded.
 BOOL LoadCalibration(LPCWSTR path);

@@ -15,6 +15,15 @@ constexpr int32_t kWorldRefused = 1;
 // puts it.
 constexpr int32_t kWorldTooFar = 2;
 
+// The georeference's system needs a grid that is not installed: it places no point.
+constexpr int32_t kWorldGridMissing = 3;
+
+// What a refused georeference has to tell.
+struct GeoreferenceFault {
+    double offPixels;      // kWorldTooFar: the largest error of the linear projection, in pixels
+    char missingGrid[64];  // kWorldGridMissing: the grid, as the system names it
+};
+
 // Pixels the linear projection may be off at the image's corners and centre.
 constexpr double kMostPixelsOff = 1.0;
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/file_names.h"
 #include "base/number_text.h"
 
 namespace {
@@ -45,4 +46,12 @@ BOOL ParseWorldFileText(const char* text, WorldFile* world) {
     }
     *world = read;
     return TRUE;
+}
+
+BOOL IsWorldFileName(LPCWSTR path) {
+    char extension[8];
+    LowerExtension(path, extension);
+    const size_t n = std::strlen(extension);
+    if (std::strcmp(extension, "wld") == 0) return TRUE;
+    return n >= 3 && n <= 6 && extension[n - 1] == 'w' ? TRUE : FALSE;
 }

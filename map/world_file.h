@@ -20,3 +20,8 @@ struct WorldFile {
 // finite number and nothing else but blanks, blank lines after the sixth, and no comma
 // anywhere (a .ndx file always has commas). Numbers use "." whatever the locale.
 BOOL ParseWorldFileText(const char* text, WorldFile* world);
+
+// TRUE when `path` is named as GIS tools name world files: ".wld", or the image's extension
+// shortened to its first and last letter or kept whole, followed by "w" (.pgw, .pngw, .jgw,
+// .jpegw, .tfw, .tifw, ...), in any case.
+BOOL IsWorldFileName(LPCWSTR path);

@@ -5,11 +5,14 @@
 
 #include "platform/platform.h"
 #include "shape/shape_reader.h"
+#include "shape/shape_set_files.h"
 
-// The system of a layer whose .prj holds `prjText` (null without a .prj): null for degrees.
-// A .prj that PROJ cannot read shows one warning over `owner` and the layer is drawn as if in
-// degrees. Close the result with CloseCoordinateSystem.
-HGEOSYSTEM OpenLayerSystem(HWND owner, const char* prjText);
+// The system of the layer of `files`, whose index is `index`, as its .prj names it: null for
+// degrees and without a .prj. A .prj that cannot be read (too large, no regular file), that
+// PROJ cannot read, or whose system needs a grid that is not installed (found by placing the
+// box's centre once) shows one warning over `owner`, the last naming the grid, and the layer is
+// drawn as if in degrees. Close the result with CloseCoordinateSystem.
+HGEOSYSTEM OpenLayerSystem(HWND owner, const ShapeSetFiles& files, const ShapeIndex& index);
 
 // The index's box in degrees for a layer in `system`: the smallest box holding its edges.
 // FALSE, the index unchanged, when PROJ cannot place it.

@@ -44,7 +44,9 @@ BOOL OpenShapeSetFiles(LPCWSTR path, ShapeSetFiles* files) {
         return FALSE;
     }
     WCHAR prjPath[kPathCapacity];
-    if (SiblingPath(path, "prj", prjPath)) files->prjText = ReadTextFile(prjPath, kMostPrjBytes);
+    BOOL unreadable = FALSE;
+    if (SiblingPath(path, "prj", prjPath)) files->prjText = ReadPrjFile(prjPath, &unreadable);
+    files->prjUnreadable = unreadable ? 1 : 0;
     return TRUE;
 }
 

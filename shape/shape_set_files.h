@@ -9,7 +9,8 @@ struct ShapeSetFiles {
     FileWindow shp;
     FileWindow shx;
     FileWindow dbf;
-    char* prjText;  // the .prj beside the set, NUL-terminated; null when there is none
+    char* prjText;          // the .prj beside the set, NUL-terminated; null when there is none
+    int32_t prjUnreadable;  // 1: a .prj is there but cannot be read (ReadPrjFile)
 };
 
 // Opens the main file at `path` and the index and attribute files named by replacing its last

@@ -32,7 +32,7 @@ BOOL LoadShapeSet(HWND owner, LPCWSTR path) {
     ShapeIndex index{};
     int32_t status = ReadShapeIndex(&files.shp, &files.shx, &index);
     if (status != kShapeReadOk) return Refuse(owner, status, &files, nullptr);
-    HGEOSYSTEM system = OpenLayerSystem(owner, files.prjText);
+    HGEOSYSTEM system = OpenLayerSystem(owner, files, index);
 
     // A loaded map keeps its calibration; only a first layer sizes and calibrates a surface,
     // and a box without width or height gives neither.

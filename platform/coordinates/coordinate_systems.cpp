@@ -1,10 +1,11 @@
-// Coordinate systems by PROJ: each opened system has a context of its own and one operation
-// from its axes (east, north) to WGS 84 longitude and latitude.
+// Coordinate systems by PROJ: each opened system has a context of its own, offline, and one
+// operation from its axes (east, north) to WGS 84 longitude and latitude.
 #include "platform/coordinates/coordinate_systems.h"
 
 #include <proj.h>
 
 #include <cmath>
+#include <cstdio>
 #include <new>
 #include <string>
 
@@ -67,6 +68,9 @@ HGEOSYSTEM OpenCoordinateSystem(const char* text, int32_t* kind) {
     if (context == nullptr) return nullptr;
     // Failures are answered by a null handle; PROJ's own lines on stderr would only repeat them.
     proj_log_level(context, PJ_LOG_NONE);
+    // Whatever PROJ_NETWORK or proj.ini say: a load never waits on a download, offline or on a
+    // slow line, and PROJ then chooses among the grids that are installed.
+    proj_context_set_enable_network(context, 0);
     PJ* crs = nullptr;
     PJ* wgs84 = nullptr;
     PJ* raw = nullptr;
@@ -129,6 +133,29 @@ BOOL BoxToDegrees(HGEOSYSTEM system, double xMin, double yMin, double xMax, doub
     *longitudeMax = out[2];
     *latitudeMax = out[3];
     return TRUE;
+}
+
+BOOL MissingGridName(HGEOSYSTEM system, char* name, DWORD capacity) {
+    if (name == nullptr || capacity == 0) return FALSE;
+    name[0] = 0;
+    if (system == nullptr) return FALSE;
+    // Of a choice between operations, the one the failed point was given to.
+    PJ* used = proj_trans_get_last_used_operation(system->toDegrees);
+    PJ* operation = used != nullptr ? used : system->toDegrees;
+    const int count = proj_coordoperation_get_grid_used_count(system->context, operation);
+    for (int i = 0; i < count && name[0] == 0; ++i) {
+        const char* grid = nullptr;
+        int available = 0;
+        if (!proj_coordoperation_get_grid_used(system->context, operation, i, &grid, nullptr,
+                                               nullptr, nullptr, nullptr, nullptr, &available)) {
+            continue;
+        }
+        // "@" marks a grid the operation can do without.
+        if (available || grid == nullptr || grid[0] == 0 || grid[0] == '@') continue;
+        std::snprintf(name, capacity, "%s", grid);
+    }
+    if (used != nullptr) proj_destroy(used);
+    return name[0] != 0 ? TRUE : FALSE;
 }
 
 void CloseCoordinateSystem(HGEOSYSTEM system) {

@@ -28,4 +28,10 @@ BOOL BoxToDegrees(HGEOSYSTEM system, double xMin, double yMin, double xMax, doub
                   double* longitudeMin, double* latitudeMin, double* longitudeMax,
                   double* latitudeMax);
 
+// After a point could not be placed: the name of a grid, not installed, that the system's way
+// to degrees needs, as its definition names it ("conus", "ntv2_0.gsb"), cut to fit `capacity`.
+// FALSE, `name` empty, when no grid is to blame. PROJ never downloads one: a system that
+// needs a grid that is not installed places no point at all.
+BOOL MissingGridName(HGEOSYSTEM system, char* name, DWORD capacity);
+
 void CloseCoordinateSystem(HGEOSYSTEM system);

@@ -6,13 +6,14 @@
 #include <geotiff/geotiff.h>
 #include <geotiff/geovalues.h>
 #include <geotiff/xtiffio.h>
+#include <proj.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
-#include "platform/text/text_encoding.h"
+#include "platform/files/handles.h"
 
 namespace {
 
@@ -30,10 +31,15 @@ void CopySystem(const char* text, GeoTiffReference* reference) {
 }
 
 // "EPSG:n" for a system of the EPSG register, else the PROJ string libgeotiff makes of the
-// file's own definition; left empty when the keys name nothing.
-void ReadSystem(GTIF* tags, GeoTiffReference* reference) {
+// file's own definition; left empty when the keys name nothing. False when the keys say that the
+// model is no longitude and latitude (projected, geocentric) and name no system that can be
+// told: its numbers would be taken as degrees.
+bool ReadSystem(GTIF* tags, GeoTiffReference* reference) {
+    unsigned short model = 0;
+    const bool notDegrees =
+        GTIFKeyGetSHORT(tags, GTModelTypeGeoKey, &model, 0, 1) == 1 && model != ModelTypeGeographic;
     GTIFDefn* definition = GTIFAllocDefn();
-    if (definition == nullptr) return;
+    if (definition == nullptr) return false;
     if (GTIFGetDefn(tags, definition)) {
         int code = 0;
         if (definition->Model == ModelTypeProjected && definition->PCS != KvUserDefined) {
@@ -50,22 +56,42 @@ void ReadSystem(GTIF* tags, GeoTiffReference* reference) {
         }
     }
     GTIFFreeDefn(definition);
+    return reference->system[0] != 0 || !notDegrees;
 }
 
 }  // namespace
 
-BOOL ReadGeoTiffReference(LPCWSTR path, GeoTiffReference* reference) {
+BOOL ReadGeoTiffReference(HANDLE file, GeoTiffReference* reference) {
     *reference = GeoTiffReference{};
-    if (path == nullptr || path[0] == 0) return FALSE;
+    auto* opened = platform::HandleAs<platform::FileObject>(file);
+    if (opened == nullptr) return FALSE;
+    // libtiff closes what it is given; the handle keeps its own descriptor. The copy shares the
+    // file's offset, and libtiff reads the header from where that stands.
+    const int fd = dup(opened->fd);
+    if (fd < 0) return FALSE;
+    if (lseek(fd, 0, SEEK_SET) != 0) {
+        close(fd);
+        return FALSE;
+    }
     // A file that is no TIFF, or a damaged one, is answered by FALSE; libtiff's lines on stderr
     // would only repeat it.
     TIFFSetErrorHandler(nullptr);
     TIFFSetWarningHandler(nullptr);
-    TIFF* tiff = XTIFFOpen(platform::ToUtf8(path).c_str(), "r");
-    if (tiff == nullptr) return FALSE;
+    // "m": read, not mapped, so that a file cut short meanwhile fails a read instead of faulting.
+    TIFF* tiff = XTIFFFdOpen(fd, "GeoTIFF", "rm");
+    if (tiff == nullptr) {
+        close(fd);
+        return FALSE;
+    }
     GTIF* tags = GTIFNew(tiff);
     BOOL found = FALSE;
     if (tags != nullptr) {
+        // libgeotiff looks codes up in PROJ's database through a context of its own: offline and
+        // quiet as the program's own contexts.
+        if (auto* context = static_cast<PJ_CONTEXT*>(GTIFGetPROJContext(tags, TRUE, nullptr))) {
+            proj_context_set_enable_network(context, 0);
+            proj_log_level(context, PJ_LOG_NONE);
+        }
         // The model transform names raster space, where a pixel's centre lies half a pixel in
         // from its corner, unless the file ties points to pixel centres.
         unsigned short rasterType = RasterPixelIsArea;
@@ -81,8 +107,7 @@ BOOL ReadGeoTiffReference(LPCWSTR path, GeoTiffReference* reference) {
             reference->e = y2 - y0;
             reference->c = x0;
             reference->f = y0;
-            ReadSystem(tags, reference);
-            found = TRUE;
+            found = ReadSystem(tags, reference) ? TRUE : FALSE;
         }
         GTIFFree(tags);
     }

@@ -12,5 +12,9 @@ struct GeoTiffReference {
     char system[512];
 };
 
-// FALSE when the file is no TIFF or has no tie point, pixel scale or transformation matrix.
-BOOL ReadGeoTiffReference(LPCWSTR path, GeoTiffReference* reference);
+// The georeference of the file open on `file` (a handle of CreateFileW, read from its start and
+// left open), so that the tags come from the file that was checked and opened, whatever its
+// name names meanwhile. FALSE when the file is no TIFF, has no tie point, pixel scale or
+// transformation matrix, or its keys say that its model is projected (or geocentric) and name
+// no system that can be told (a code no register holds): its numbers are no degrees.
+BOOL ReadGeoTiffReference(HANDLE file, GeoTiffReference* reference);

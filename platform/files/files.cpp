@@ -172,6 +172,14 @@ DWORD GetFileSize(HANDLE handle, DWORD* sizeHigh) {
     return static_cast<DWORD>(size & 0xFFFFFFFFu);
 }
 
+DWORD GetFileAttributesW(LPCWSTR name) {
+    struct stat info {};
+    if (name == nullptr || name[0] == 0 || stat(platform::ToUtf8(name).c_str(), &info) != 0) {
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+}
+
 BYTE* ReadFileWhole(LPCWSTR path, DWORD mostBytes, DWORD* size) {
     *size = 0;
     // A port name is never a file to read whole.

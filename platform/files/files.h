@@ -18,6 +18,8 @@ constexpr DWORD OPEN_EXISTING = 3;
 constexpr DWORD OPEN_ALWAYS = 4;
 constexpr DWORD TRUNCATE_EXISTING = 5;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
 
 HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD shareMode, void* security, DWORD creation,
@@ -27,6 +29,9 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* countWritt
                void* overlapped);
 BOOL CloseHandle(HANDLE handle);
 DWORD GetFileSize(HANDLE handle, DWORD* sizeHigh);
+// What is at `name`: FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_NORMAL for anything
+// else (a file, a FIFO, a device); INVALID_FILE_ATTRIBUTES when nothing is there.
+DWORD GetFileAttributesW(LPCWSTR name);
 
 // Read-only views of a file's bytes. A mapping of a file opened for reading gives views of
 // any part of it; a view's offset is a multiple of FILE_VIEW_GRANULARITY and a size of 0 maps

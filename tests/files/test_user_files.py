@@ -144,7 +144,8 @@ class UserFiles(unittest.TestCase):
         shutil.copy(self.path("roads.shp"), self.path("halfpipe.shp"))
         shutil.copy(self.path("roads.dbf"), self.path("halfpipe.dbf"))
         os.mkfifo(self.path("halfpipe.shx"))
-        # A set whose coordinate system (.prj) is a FIFO: read as a set without one.
+        # A set whose coordinate system (.prj) is a FIFO: told as a .prj that cannot be read,
+        # and drawn as a set without one.
         for extension in ("shp", "shx", "dbf"):
             shutil.copy(self.path("roads." + extension), self.path("prjpipe." + extension))
         os.mkfifo(self.path("prjpipe.prj"))
@@ -152,6 +153,8 @@ class UserFiles(unittest.TestCase):
 menu "Tools" "Shape" "load"
 dialog press 6
 file prjpipe.shp
+expect box "Shapefile Warning" "Warning! can't read the .prj file: the layer is drawn as if in degrees"
+answer ok
 answer ok
 run 1
 expect generatedMap=1 imageWidth=2048 imageHeight=1024

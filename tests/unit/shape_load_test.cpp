@@ -20,6 +20,7 @@
 #include "base/app_state.h"
 #include "base/map_surface.h"
 #include "base/projection.h"
+#include "base/text_file.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
 #include "platform/text/text_encoding.h"
@@ -570,7 +571,8 @@ TEST_F(ShapeLoadOgr, ClassesChoosePenColoursAndWidths) {
     EXPECT_EQ(Count(140, 64, 370, 65, RGB(170, 0, 0)), 230) << "the first layer stays";
 }
 
-// A .prj beside a set in degrees, or one PROJ cannot read, leaves the drawing as without one.
+// A .prj beside a set in degrees, or one that cannot be read or used, leaves the drawing as
+// without one; the last with a warning.
 TEST_F(ShapeLoad, APrjInDegreesOrOneUnreadableDrawsAsWithout) {
     const std::vector<Bytes> records = {
         PartsContents(kShapePolyLine, {0}, {Spot(10, 20), Spot(300, 200), Spot(500, 30)}),
@@ -580,6 +582,11 @@ TEST_F(ShapeLoad, APrjInDegreesOrOneUnreadableDrawsAsWithout) {
     const std::string warning =
         "Shapefile Warning: Warning! can't read the .prj file: the layer is drawn as if in "
         "degrees";
+    const std::string degrees =
+        R"(GEOGCS["GCS_WGS_1984",DATUM["D_WGS_1984",SPHEROID["WGS_1984",6378137.0,)"
+        R"(298.257223563]],PRIMEM["Greenwich",0.0],UNIT["Degree",0.0174532925199433]])";
+    // As long as a .prj may be, and a byte more.
+    const std::string large = degrees + std::string(kMostPrjBytes + 1 - degrees.size(), ' ');
     struct Case {
         const char* what;
         const char* prj;  // null: none
@@ -587,11 +594,14 @@ TEST_F(ShapeLoad, APrjInDegreesOrOneUnreadableDrawsAsWithout) {
     };
     const Case cases[] = {
         {"no .prj", nullptr, {kCreating}},
-        {"degrees",
-         R"(GEOGCS["GCS_WGS_1984",DATUM["D_WGS_1984",SPHEROID["WGS_1984",6378137.0,)"
-         R"(298.257223563]],PRIMEM["Greenwich",0.0],UNIT["Degree",0.0174532925199433]])",
-         {kCreating}},
+        {"degrees", degrees.c_str(), {kCreating}},
         {"unreadable", "PROJCS[\"broken\"", {warning, kCreating}},
+        {"past the size limit", large.c_str(), {warning, kCreating}},
+        {"a grid that is not installed",
+         "+proj=utm +zone=18 +ellps=clrk66 +nadgrids=absent_grid.gsb +units=m +no_defs",
+         {"Shapefile Warning: Warning! can't read the .prj file: it needs the grid "
+          "absent_grid.gsb, which is not installed; the layer is drawn as if in degrees",
+          kCreating}},
     };
     std::vector<COLORREF> first;
     for (const Case& c : cases) {
