@@ -1,0 +1,124 @@
+"""The modem: source against a mocked ModemManager on a private system bus.
+
+A modem at /org/freedesktop/ModemManager1/Modem/0, listed by the object manager, reports a
+receiver's NMEA traces; the program must enable the modem's NMEA location (and only that),
+decode the fixes the traces hold, in order, and disable what it enabled when it ends. Modems
+that are absent, locked or without GNSS, and no ModemManager at all, give "no port!" and are
+left alone.
+
+Usage: test_modem_manager.py PATH-OF-vela5-script
+"""
+
+import os
+import sys
+import tempfile
+
+import phone_bus as pb
+from gpsbabel_track import DUMP_FIELDS, Transcript, fail, run_script
+from modem_traces import second_of, snapshot
+
+POLLS = 12
+SECONDS = 3 * POLLS + 20  # each poll takes at most three answers
+
+
+def go_script(source, polls):
+    dump = "dump " + " ".join(DUMP_FIELDS)
+    lines = ["screen 240 320", "timeout 120", "port 1 source " + source,
+             "answer ok",  # the driving warning
+             "command 40017", "command 40026", "command 40036", "command 40042",  # 1 4800 8N1 Go
+             "answer ok", dump]
+    lines += ["key space", dump] * polls
+    return "\n".join(lines) + "\n"
+
+
+def run(program, work, script):
+    path = os.path.join(work, "phone.script")
+    with open(path, "w", encoding="ascii") as f:
+        f.write(script)
+    transcript = Transcript()
+
+    def drive(proc):
+        for data in iter(lambda: os.read(proc.stdout.fileno(), 65536), b""):
+            transcript.feed(data)
+
+    code, stderr = run_script(program, path, work, drive)
+    return code, transcript, "\n--- transcript ---\n%s\n--- stderr ---\n%s" % (
+        transcript.text(), stderr)
+
+
+def fixes_in_order(program, work, bus):
+    service = pb.modem_manager(bus).start()
+    path = pb.add_modem(service, 0, [snapshot(s) for s in range(SECONDS)])
+    code, transcript, report = run(program, work, go_script("modem:", POLLS))
+    if code != 0:
+        fail("vela5-script exited with %d%s" % (code, report))
+    dumps = [d for _, d in transcript.dumps]
+    seconds = [second_of(d, SECONDS) for d in dumps]
+    for dump, second in zip(dumps, seconds):
+        if dump.get("fixValid") == "1" and second is None:
+            fail("a fix that no trace held: %r%s" % (dump, report))
+    found = [s for s in seconds if s is not None]
+    if found != sorted(set(found)):
+        fail("the fixes came out of order: seconds %r%s" % (found, report))
+    if len(found) < POLLS // 2:
+        fail("%d of %d polls gave a fix%s" % (len(found), len(dumps), report))
+    calls = pb.setup_calls(service, path)
+    wanted = [(pb.NMEA | pb.LAC_CI, False), (pb.LAC_CI, False)]
+    if calls != wanted:
+        fail("Setup calls %r, expected %r (NMEA on, then off; the rest as it was; no "
+             "location signals)%s" % (calls, wanted, report))
+    service.stop()
+    print("modem: %d fixes of %d polls, in order; NMEA enabled, then disabled" %
+          (len(found), len(dumps)))
+
+
+NO_PORT_CASES = [
+    # name, source, modems to add (number, add_modem keywords); None: no ModemManager at all
+    ("no ModemManager", "modem:", None),
+    ("no modem", "modem:", []),
+    ("another modem's number", "modem:3", [(0, {})]),
+    ("not a number", "modem:first", [(0, {})]),
+    ("locked", "modem:", [(0, {"state": pb.STATE_LOCKED})]),
+    ("locked, by number", "modem:0", [(0, {"state": pb.STATE_LOCKED})]),
+    ("no GNSS", "modem:", [(0, {"capabilities": pb.LAC_CI})]),
+    ("no GNSS, by number", "modem:0", [(0, {"capabilities": pb.LAC_CI})]),
+    ("no location interface", "modem:0", [(0, {"location": False})]),
+]
+
+
+def no_port(program, work, bus):
+    for name, source, modems in NO_PORT_CASES:
+        service = pb.modem_manager(bus)
+        paths = []
+        if modems is not None:
+            service.start()
+            paths = [pb.add_modem(service, n, [snapshot(0)], **kw) for n, kw in modems]
+        script = "\n".join([
+            "port 1 source " + source, "answer ok", "command 40017",
+            'expect box "Message" "no port!"', "answer ok", "expect portHandle=none"]) + "\n"
+        code, _, report = run(program, work, script)
+        if code != 0:
+            fail("%s (%s): vela5-script exited with %d%s" % (name, source, code, report))
+        for path, (_, kw) in zip(paths, modems or []):
+            if kw.get("location", True) and pb.setup_calls(service, path):
+                fail("%s: the modem was set up: %r" % (name, pb.setup_calls(service, path)))
+        service.stop()
+        bus.services.remove(service)
+    print("modem: %d kinds of missing modem give \"no port!\"" % len(NO_PORT_CASES))
+
+
+def main():
+    if len(sys.argv) != 2:
+        fail("usage: test_modem_manager.py PATH-OF-vela5-script")
+    program = sys.argv[1]
+    with tempfile.TemporaryDirectory(prefix="phone-modem-") as work:
+        bus = pb.Bus()
+        try:
+            fixes_in_order(program, work, bus)
+            no_port(program, work, bus)
+        finally:
+            bus.stop()
+
+
+if __name__ == "__main__":
+    main()
