@@ -173,7 +173,10 @@ class ModemSource final : public SerialSource {
             if (now >= deadline) break;
             if (!asking_ && now >= nextAsk_) Ask();
             const Clock::time_point until = asking_ ? deadline : std::min(deadline, nextAsk_);
-            link_->WaitUntil(until, [this] { return !queue_.empty() || gone_ || !asking_; });
+            const bool waitingForAnswer = asking_;
+            link_->WaitUntil(until, [this, waitingForAnswer] {
+                return !queue_.empty() || gone_ || (waitingForAnswer && !asking_);
+            });
         }
         rhythm_.emptyReads = count == 0 ? rhythm_.emptyReads + 1 : 0;
         if (got) *got = count;

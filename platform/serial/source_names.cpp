@@ -46,8 +46,13 @@ std::unique_ptr<SerialSource> OpenSourceNamed(const std::string& name) {
         std::unique_ptr<SerialSource> (*open)(const std::string&);
     };
     static constexpr Prefix kPrefixes[] = {
-        {"gpsd:", OpenGpsd},   {"tcp:", OpenTcp},         {"replay:", OpenReplaySource},
-        {"modem:", OpenModem}, {"geoclue:", OpenGeoclue},
+        {"gpsd:", OpenGpsd},
+        {"tcp:", OpenTcp},
+        {"replay:", OpenReplaySource},
+        // clang-format off
+        {"modem:", OpenModem},
+        {"geoclue:", OpenGeoclue},
+        // clang-format on
     };
     if (name == "sim") return OpenSimulatorSource();
     for (const Prefix& prefix : kPrefixes) {

@@ -7,7 +7,7 @@ from phone_bus import nmea
 # in every snapshot, ahead of the second's RMC and GGA. GSA, RMC and GGA together are longer
 # than one 200-byte block: a source that delivered the GSA again each second would cut its
 # GGA off. The fixes march across the demo map (data/demo/home.bmp).
-GSA = nmea("GPGSA,A,3,04,05,09,12,24,25,29,31,,,,,1.8,0.9,1.5")
+GSA = nmea("GPGSA,A,3,04,05,09,12,24,25,29,31,32,33,,,1.8,0.9,1.5")
 
 
 def fix_fields(second):

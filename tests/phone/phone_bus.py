@@ -242,7 +242,8 @@ def move_to(service, number, props):
     """A new location object, made the client's, and LocationUpdated for it."""
     add_location(service, number, props)
     before = service.get(CLIENT_PATH, GEOCLUE_CLIENT, "Location")
-    client = service.mock(CLIENT_PATH)
-    client.UpdateProperties(GEOCLUE_CLIENT, {"Location": dbus.ObjectPath(location_path(number))})
-    client.EmitSignal(GEOCLUE_CLIENT, "LocationUpdated", "oo",
+    proxy = service.bus.bus.get_object(GEOCLUE, CLIENT_PATH)
+    proxy.Set(GEOCLUE_CLIENT, "Location", dbus.ObjectPath(location_path(number)),
+              dbus_interface=dbus.PROPERTIES_IFACE)
+    service.mock(CLIENT_PATH).EmitSignal(GEOCLUE_CLIENT, "LocationUpdated", "oo",
                       [before, dbus.ObjectPath(location_path(number))])

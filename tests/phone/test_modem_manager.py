@@ -13,37 +13,13 @@ import os
 import sys
 import tempfile
 
-import phone_bus as pb
-from gpsbabel_track import DUMP_FIELDS, Transcript, fail, run_script
+import phone_bus as pb  # first: it finds the peers folder
+from gpsbabel_track import fail
 from modem_traces import second_of, snapshot
+from phone_run import go_script, run
 
 POLLS = 12
 SECONDS = 3 * POLLS + 20  # each poll takes at most three answers
-
-
-def go_script(source, polls):
-    dump = "dump " + " ".join(DUMP_FIELDS)
-    lines = ["screen 240 320", "timeout 120", "port 1 source " + source,
-             "answer ok",  # the driving warning
-             "command 40017", "command 40026", "command 40036", "command 40042",  # 1 4800 8N1 Go
-             "answer ok", dump]
-    lines += ["key space", dump] * polls
-    return "\n".join(lines) + "\n"
-
-
-def run(program, work, script):
-    path = os.path.join(work, "phone.script")
-    with open(path, "w", encoding="ascii") as f:
-        f.write(script)
-    transcript = Transcript()
-
-    def drive(proc):
-        for data in iter(lambda: os.read(proc.stdout.fileno(), 65536), b""):
-            transcript.feed(data)
-
-    code, stderr = run_script(program, path, work, drive)
-    return code, transcript, "\n--- transcript ---\n%s\n--- stderr ---\n%s" % (
-        transcript.text(), stderr)
 
 
 def fixes_in_order(program, work, bus):
@@ -108,7 +84,7 @@ def no_port(program, work, bus):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 3):  # the window program may follow; unused here
         fail("usage: test_modem_manager.py PATH-OF-vela5-script")
     program = sys.argv[1]
     with tempfile.TemporaryDirectory(prefix="phone-modem-") as work:
