@@ -152,12 +152,11 @@ class ModemSource final : public SerialSource {
             link_->Call(setup, deadline);
     }
 
-    // What has been reported so far is dropped; so is what the modem holds now, once its next
-    // answer tells what that is.
+    // What has been fetched so far is dropped. The modem itself holds only the latest sentence
+    // of each kind, a second old at most: the next answer's new ones are the receiver's latest.
     void Purge() override {
         link_->Process();
         queue_.clear();
-        baseline_ = true;
     }
 
     bool Read(BYTE* buffer, DWORD size, DWORD* got) override {
@@ -230,15 +229,12 @@ class ModemSource final : public SerialSource {
 
     void Take(const std::string& traces) {
         std::vector<std::string> lines = TraceLines(traces);
-        if (!baseline_) {
-            for (const std::string& line : lines) {
-                if (std::find(last_.begin(), last_.end(), line) != last_.end()) continue;
-                queue_.insert(queue_.end(), line.begin(), line.end());
-                queue_.push_back('\r');
-                queue_.push_back('\n');
-            }
+        for (const std::string& line : lines) {
+            if (std::find(last_.begin(), last_.end(), line) != last_.end()) continue;
+            queue_.insert(queue_.end(), line.begin(), line.end());
+            queue_.push_back('\r');
+            queue_.push_back('\n');
         }
-        baseline_ = false;
         last_ = std::move(lines);
     }
 
@@ -247,7 +243,6 @@ class ModemSource final : public SerialSource {
     bool enabledNmea_;
     bool asking_ = false;
     bool gone_ = false;
-    bool baseline_ = true;  // the next answer only tells what counts as old
     Clock::time_point nextAsk_{};
     std::vector<std::string> last_;
     std::deque<char> queue_;

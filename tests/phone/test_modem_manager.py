@@ -19,6 +19,7 @@ from modem_traces import second_of, snapshot
 from phone_run import go_script, run
 
 POLLS = 12
+SILENT_POLLS = 60
 SECONDS = 3 * POLLS + 20  # each poll takes at most three answers
 
 
@@ -46,6 +47,25 @@ def fixes_in_order(program, work, bus):
     service.stop()
     print("modem: %d fixes of %d polls, in order; NMEA enabled, then disabled" %
           (len(found), len(dumps)))
+
+
+def silent_then_sending(program, work, bus):
+    """A receiver that reports nothing new for a while (no sky yet): the reads shorten to a
+    tenth of a second, and when it starts sending its fixes must still come through."""
+    service = pb.modem_manager(bus).start()
+    silent = 25  # answers: more than the first full reads take (four each), then short ones
+    pb.add_modem(service, 0, [snapshot(0)] * silent + [snapshot(s) for s in range(1, 200)])
+    code, transcript, report = run(program, work, go_script("modem:", SILENT_POLLS))
+    if code != 0:
+        fail("vela5-script exited with %d%s" % (code, report))
+    dumps = [d for _, d in transcript.dumps]
+    seconds = [second_of(d, 200) for d in dumps if d.get("fixValid") == "1"]
+    if not seconds or None in seconds or seconds[0] == 0:
+        fail("after the silence the fixes were seconds %r, expected the later ones%s"
+             % (seconds, report))
+    service.stop()
+    bus.services.remove(service)
+    print("modem: silent for %d answers, then %d fixes" % (silent, len(seconds)))
 
 
 NO_PORT_CASES = [
@@ -91,6 +111,7 @@ def main():
         bus = pb.Bus()
         try:
             fixes_in_order(program, work, bus)
+            silent_then_sending(program, work, bus)
             no_port(program, work, bus)
         finally:
             bus.stop()
