@@ -77,8 +77,12 @@ class GeoclueSource final : public SerialSource {
         const std::string updates = std::string("type='signal',sender='") + kService + "',path='" +
                                     client + "',interface='" + kClient +
                                     "',member='LocationUpdated'";
+        const std::string changes = std::string("type='signal',sender='") + kService + "',path='" +
+                                    client + "',interface='" + kProperties +
+                                    "',member='PropertiesChanged',arg0='" + kClient + "'";
         return link_->AddMatch(owner.c_str(), &GeoclueSource::OwnerChanged, this) &&
-               link_->AddMatch(updates.c_str(), &GeoclueSource::Updated, this);
+               link_->AddMatch(updates.c_str(), &GeoclueSource::Updated, this) &&
+               link_->AddMatch(changes.c_str(), &GeoclueSource::ClientChanged, this);
     }
 
     void Purge() override {
@@ -130,6 +134,28 @@ class GeoclueSource final : public SerialSource {
         const char* after = nullptr;
         if (sd_bus_message_read(signal, "sss", &name, &before, &after) > 0 && after[0] == 0)
             static_cast<GeoclueSource*>(userdata)->gone_ = true;
+        return 0;
+    }
+
+    // GeoClue stops a client whose permission the person takes back (Active turns false):
+    // its last location is no longer followed, and the source is gone until GeoClue lets the
+    // program ask again.
+    static int ClientChanged(sd_bus_message* signal, void* userdata, sd_bus_error*) {
+        const char* interface = nullptr;
+        if (sd_bus_message_read(signal, "s", &interface) <= 0) return 0;
+        if (sd_bus_message_enter_container(signal, 'a', "{sv}") <= 0) return 0;
+        while (sd_bus_message_enter_container(signal, 'e', "sv") > 0) {
+            const char* name = nullptr;
+            int active = 1;
+            if (sd_bus_message_read(signal, "s", &name) <= 0) return 0;
+            if (std::strcmp(name, "Active") == 0) {
+                if (ReadVariant(signal, 'b', &active) && !active)
+                    static_cast<GeoclueSource*>(userdata)->gone_ = true;
+            } else if (sd_bus_message_skip(signal, "v") < 0) {
+                return 0;
+            }
+            if (sd_bus_message_exit_container(signal) < 0) return 0;
+        }
         return 0;
     }
 

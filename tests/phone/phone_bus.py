@@ -230,6 +230,18 @@ def add_geoclue_client(service, first, refusal=None):
         client.method("Start", start), client.method("Stop", "")])
 
 
+def revoke(service):
+    """The person takes the permission back: GeoClue stops the client (Active false) and
+    refuses to start it again."""
+    client = Interface(GEOCLUE_CLIENT)
+    service.mock(CLIENT_PATH).AddMethods(GEOCLUE_CLIENT, [client.method(
+        "Start", "raise dbus.exceptions.DBusException('revoked', "
+                 "name='org.freedesktop.DBus.Error.AccessDenied')")])
+    proxy = service.bus.bus.get_object(GEOCLUE, CLIENT_PATH)
+    proxy.Set(GEOCLUE_CLIENT, "Active", dbus.Boolean(False),
+              dbus_interface=dbus.PROPERTIES_IFACE)
+
+
 def location_path(number):
     return "%s/Location/%d" % (CLIENT_PATH, number)
 

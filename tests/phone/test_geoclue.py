@@ -4,7 +4,7 @@ The client, asked for as desktop ID vela5 at the highest accuracy level, first r
 location at GNSS accuracy (5 m): the fixes must be valid, with its position. Once the first
 fix has come the test moves it to a location of 500 m accuracy (a Wi-Fi guess): from then on
 no fix is valid, the position fields are the new location's and the position line stays the
-last fix's. GeoClue's refusal (the agent says no, or there is no agent) and no GeoClue at all
+last fix's. When the person takes the permission back, the fixes stop. GeoClue's refusal (the agent says no, or there is no agent) and no GeoClue at all
 give "no port!".
 
 Usage: test_geoclue.py PATH-OF-vela5-script
@@ -78,6 +78,33 @@ def fix_then_guess(program, work, bus):
     print("geoclue: dumps %s: the 5 m location a fix, the 500 m one not" % order)
 
 
+def permission_taken_back(program, work, bus):
+    """Once GeoClue stops the client, its last location must not go on as a fix."""
+    service = pb.geoclue(bus).start()
+    pb.add_geoclue_client(service, pb.location_props(**GNSS))
+    revoked = {}
+
+    def on_dump(transcript, _proc):
+        fixes = sum(1 for _, d in transcript.dumps if d.get("fixValid") == "1")
+        if not revoked and fixes == FIXES_BEFORE_MOVE:
+            revoked["polls"], revoked["dumps"] = len(transcript.polls), len(transcript.dumps)
+            pb.revoke(service)
+
+    code, transcript, report = run(program, work, go_script("geoclue:", POLLS), on_dump)
+    if code != 0 or not revoked:
+        fail("vela5-script exited with %d, %s%s"
+             % (code, "revoked" if revoked else "never a fix to revoke", report))
+    dumps = [d for _, d in transcript.dumps]
+    # The poll under way when the permission went may still give the fix; none after it.
+    later = [d.get("fixValid") for d in dumps[revoked["dumps"] + 1:]]
+    if not later or "1" in later or None not in transcript.polls[revoked["polls"]:]:
+        fail("after the permission went: fixes %r, reads %r%s"
+             % (later, transcript.polls[revoked["polls"]:], report))
+    service.stop()
+    bus.services.remove(service)
+    print("geoclue: permission taken back: %d polls without a fix" % len(later))
+
+
 REFUSALS = [
     # name, refusal text (None: GeoClue is not there)
     ("the agent says no", "'vela5' disallowed by the user"),
@@ -111,6 +138,7 @@ def main():
         bus = pb.Bus()
         try:
             fix_then_guess(program, work, bus)
+            permission_taken_back(program, work, bus)
             refused(program, work, bus)
         finally:
             bus.stop()
