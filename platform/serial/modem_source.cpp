@@ -68,20 +68,24 @@ bool ReadInterfaceProperties(sd_bus_message* reply, const std::string& interface
     while (sd_bus_message_enter_container(reply, 'e', "sv") > 0) {
         const char* name = nullptr;
         if (sd_bus_message_read(reply, "s", &name) <= 0) return false;
-        const std::string_view property = name;
-        char type = 0;
-        void* value = nullptr;
-        if (interface == kModem && property == "State") {
-            type = 'i', value = &modem.state;
-        } else if (interface == kLocation && property == "Capabilities") {
-            type = 'u', value = &modem.capabilities;
-        } else if (interface == kLocation && property == "Enabled") {
-            type = 'u', value = &modem.enabled;
-        } else if (interface == kLocation && property == "SignalsLocation") {
-            type = 'b', value = &modem.signals;
+        struct Wanted {
+            const char* interface;
+            const char* property;
+            char type;
+            void* value;
+        };
+        const Wanted wanted[] = {
+            {kModem, "State", 'i', &modem.state},
+            {kLocation, "Capabilities", 'u', &modem.capabilities},
+            {kLocation, "Enabled", 'u', &modem.enabled},
+            {kLocation, "SignalsLocation", 'b', &modem.signals},
+        };
+        const Wanted* found = nullptr;
+        for (const Wanted& w : wanted) {
+            if (interface == w.interface && std::string_view(name) == w.property) found = &w;
         }
-        if (value != nullptr) {
-            ReadVariant(reply, type, value);
+        if (found != nullptr) {
+            ReadVariant(reply, found->type, found->value);
         } else if (sd_bus_message_skip(reply, "v") < 0) {
             return false;
         }
