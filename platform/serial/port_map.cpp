@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/serial/ports_file.h"
 #include "platform/serial/serial_source.h"
 
 namespace platform {
@@ -21,6 +22,7 @@ std::string SerialSourceName(int port) {
     const std::string name = "GPS_COM" + std::to_string(port);
     const char* value = std::getenv(name.c_str());
     if (value && *value) return value;
+    if (std::string configured = ConfiguredSourceName(port); !configured.empty()) return configured;
     return kDefaultSources[port - 1];
 }
 

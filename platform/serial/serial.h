@@ -2,9 +2,10 @@
 // reads and writes go through ReadFile and WriteFile.
 //
 // Behind each port is a source (serial_source.h): a termios device, a TCP feed or gpsd, a
-// replay file, the built-in simulator, or one a front end supplies. port_map and
-// source_names choose it from the port's text; fd_io holds the bounded read loop, with its
-// hang-up rule, that the descriptor sources share.
+// replay file, the built-in simulator, a modem's receiver through ModemManager, GeoClue's
+// location, or one a front end supplies. port_map (with ports_file) and source_names choose
+// it from the port's text; fd_io holds the bounded read loop, with its hang-up rule, that the
+// descriptor sources share; bus_link the bounded D-Bus calls of the two services' sources.
 #pragma once
 
 #include "platform/win_types.h"

@@ -44,11 +44,12 @@ class SerialSource {
 // Opens the source of port 1 to 9, or null when it cannot be opened.
 std::unique_ptr<SerialSource> OpenSerialSource(int port);
 
-// The text that names port n's source: the environment variable GPS_COMn, else the default.
+// The text that names port n's source: the environment variable GPS_COMn, else the person's
+// ports file (ports_file.h), else the default.
 std::string SerialSourceName(int port);
 
 // Opens a source from its text (device path, "gpsd:HOST:PORT", "tcp:HOST:PORT",
-// "replay:PATH", "sim"), or null.
+// "replay:PATH", "sim", "modem:", "modem:N", "geoclue:", "geoclue:METRES"), or null.
 std::unique_ptr<SerialSource> OpenSourceNamed(const std::string& name);
 
 // A front end (or a test) may supply sources of its own, such as the script runner's

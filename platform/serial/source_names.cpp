@@ -26,6 +26,18 @@ std::unique_ptr<SerialSource> OpenTcp(const std::string& address) {
                           [address] { return OpenTcpSource(address, kReconnectBound); });
 }
 
+// A modem that goes away (ModemManager restarted, the modem reset) and a GeoClue that restarts
+// are asked again under the same name.
+std::unique_ptr<SerialSource> OpenModem(const std::string& which) {
+    return ReopenWhenGone(OpenModemSource(which, kConnectBound),
+                          [which] { return OpenModemSource(which, kReconnectBound); });
+}
+
+std::unique_ptr<SerialSource> OpenGeoclue(const std::string& accuracy) {
+    return ReopenWhenGone(OpenGeoclueSource(accuracy, kConnectBound),
+                          [accuracy] { return OpenGeoclueSource(accuracy, kReconnectBound); });
+}
+
 }  // namespace
 
 std::unique_ptr<SerialSource> OpenSourceNamed(const std::string& name) {
@@ -37,6 +49,10 @@ std::unique_ptr<SerialSource> OpenSourceNamed(const std::string& name) {
         {"gpsd:", OpenGpsd},
         {"tcp:", OpenTcp},
         {"replay:", OpenReplaySource},
+        // clang-format off
+        {"modem:", OpenModem},
+        {"geoclue:", OpenGeoclue},
+        // clang-format on
     };
     if (name == "sim") return OpenSimulatorSource();
     for (const Prefix& prefix : kPrefixes) {

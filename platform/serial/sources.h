@@ -22,6 +22,18 @@ std::unique_ptr<SerialSource> OpenTcpSource(const std::string& address,
 std::unique_ptr<SerialSource> OpenGpsdSource(const std::string& address,
                                              std::chrono::milliseconds bound);
 
+// The GNSS NMEA traces of a modem that ModemManager owns: modem number `which`, or with ""
+// the lowest-numbered modem that has a GNSS receiver. Enables the receiver's NMEA location
+// within `bound` and disables it again on closing. Null for a modem that is absent, locked or
+// without GNSS.
+std::unique_ptr<SerialSource> OpenModemSource(const std::string& which,
+                                              std::chrono::milliseconds bound);
+
+// GeoClue's location for this program as GGA and RMC sentences, a fix when it is within
+// `accuracy` metres (100 when ""), asked for within `bound`. Null when GeoClue refuses.
+std::unique_ptr<SerialSource> OpenGeoclueSource(const std::string& accuracy,
+                                                std::chrono::milliseconds bound);
+
 // A file of NMEA text played at the line rate, from the opening on, looping at its end.
 std::unique_ptr<SerialSource> OpenReplaySource(const std::string& path);
 
