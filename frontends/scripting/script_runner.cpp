@@ -90,6 +90,7 @@ int ScriptRunner::Finish(int programExitCode) {
     if (!closed_) {
         // The program ended by itself (an exit command, say): what is left may still look at
         // its state, but nothing can drive it any more.
+        ended_ = true;
         Print("program ended");
         while (next_ < statements_.size()) {
             const Statement& s = statements_[next_++];

@@ -13,11 +13,11 @@
 #include <sstream>
 #include <string>
 
+#include "app/program_entry.h"
 #include "frontends/scripting/script_parser.h"
 #include "frontends/scripting/stage.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "app/program_entry.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ TEST(ScriptRunner, TranscriptShowsEveryModalInOrderAndOneLinePerPoll) {
 }
 
 TEST(ScriptRunner, ProgramThatEndsByItselfLeavesTheRestOfTheScriptToLookAtItsState) {
-    RunResult run = RunScript("answer ok\ncommand 40061\nexpect gpsRunning=0\n");
+    RunResult run = RunScript("answer ok\ncommand 40061\nexpect gpsRunning=0\nexpect ended\n");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.transcript.find("> command 40061\nprogram ended\n"), std::string::npos)
         << run.transcript;
@@ -329,6 +329,8 @@ const FailingScript kFailingScripts[] = {
      R"(test\.script:2: file cancel: no file dialog took this answer)"},
     {"DialogAnswerNoDialogTook", "answer ok\ndialog press ok\n", false,
      R"(test\.script:2: dialog press ok: no dialog took this answer)"},
+    {"ProgramStillRunning", "answer ok\nexpect ended\n", false,
+     R"(test\.script:2: expect ended: expected the program to have ended, it is still running)"},
     {"ScreenshotThatCannotBeWritten", "screenshot /nonexistent/dir/shot.png\n", false,
      R"(test\.script:1: screenshot /nonexistent/dir/shot\.png: cannot write)"},
     {"DialogLeftOpen", "command 1\n", false,
