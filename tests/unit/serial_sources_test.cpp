@@ -564,12 +564,14 @@ TEST(ReplaySourceTest, PurgeSkipsTheBytesThatArrived) {
     EXPECT_EQ(content.substr(at + 16, 16), next);
 }
 
+// The slowest line, a byte a second: a read that waited for its whole block would take minutes,
+// however slow the machine.
 TEST(ReplaySourceTest, ReadIsBoundedAtASlowLine) {
     std::string content(4000, 'x');
     content[0] = 'S';
     auto source = OpenSourceNamed(TempFile("slow.nmea", content).string());
     ASSERT_NE(source, nullptr);
-    ASSERT_TRUE(source->SetLine({300, 8, 0, 0}));  // 30 bytes a second
+    ASSERT_TRUE(source->SetLine({10, 8, 0, 0}));
     const std::string block = ReadText(*source, 200);
     EXPECT_GT(block.size(), 0u);
     EXPECT_LT(block.size(), 200u);
