@@ -191,7 +191,7 @@ ScriptRunner::Step ScriptRunner::Do(const Statement&, const AdvanceClock& a) {
 }
 
 ScriptRunner::Step ScriptRunner::Do(const Statement&, const WaitSeconds& a) {
-    waitUntil_ = Stage::Clock::now() + std::chrono::seconds(a.seconds);
+    waitUntil_ = stage_->Now() + std::chrono::seconds(a.seconds);
     return Step::Next;
 }
 

@@ -255,14 +255,20 @@ TEST(ScriptRunner, AnswersGivenBeforeTheirWindowOpensWaitForItInOrder) {
               "script ended\n");
 }
 
-// Records the pauses of a paced run: one deadline each, however often the runner waits for it.
+// Records the pauses of a paced run, one deadline each, on a clock of its own that moves only
+// when the runner lets time pass: the pauses are the same however fast the machine runs.
 class PauseRecorder : public script::HeadlessStage {
   public:
-    platform::IdleAction PassTime(Clock::time_point until, bool paintPending) override {
+    Clock::time_point Now() const override { return now_; }
+    platform::IdleAction PassTime(Clock::time_point until, bool) override {
         if (pauses.empty() || pauses.back() != until) pauses.push_back(until);
-        return HeadlessStage::PassTime(until, paintPending);
+        now_ = until;
+        return platform::IdleAction::Continue;
     }
     std::vector<Clock::time_point> pauses;
+
+  private:
+    Clock::time_point now_{};
 };
 
 TEST(ScriptRunner, APaceSpacesEveryInputAndAnswerAndChangesNothingElse) {
