@@ -1,6 +1,7 @@
 // A plain main for a fuzz target outside libFuzzer: runs the target once on each file named,
 // and on each file in each directory named, so that a crash file or a whole corpus is a test.
-// Any failure aborts, as it would under the fuzzer; a file that cannot be read fails the run.
+// Any failure aborts, as it would under the fuzzer; a file that cannot be read, or a directory
+// with no file in it (a corpus gone missing), fails the run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -40,11 +41,17 @@ int main(int argc, char** argv) {
         const std::filesystem::path path(argv[i]);
         std::error_code error;
         if (std::filesystem::is_directory(path, error)) {
+            int inDirectory = 0;
             for (const auto& entry : std::filesystem::directory_iterator(path)) {
                 if (!entry.is_regular_file()) continue;
                 if (!Replay(entry.path())) return 1;
-                ++replayed;
+                ++inDirectory;
             }
+            if (inDirectory == 0) {
+                std::fprintf(stderr, "no inputs in %s\n", path.c_str());
+                return 1;
+            }
+            replayed += inDirectory;
         } else {
             if (!Replay(path)) return 1;
             ++replayed;

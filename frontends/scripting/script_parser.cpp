@@ -257,8 +257,12 @@ std::optional<Action> LineParser::ParseRun() {
 std::optional<Action> LineParser::ParseExpect() {
     if (!Arity(2, SIZE_MAX,
                "expect NAME=VALUE... | expect box \"caption\" \"text\" | "
-               "expect sent N \"bytes\" | expect line N BAUD FRAME")) {
+               "expect sent N \"bytes\" | expect line N BAUD FRAME | expect ended")) {
         return std::nullopt;
+    }
+    if (Bare(1, "ended")) {
+        if (!Arity(2, 2, "expect ended")) return std::nullopt;
+        return ExpectEnded{};
     }
     if (Bare(1, "box")) {
         if (!Arity(4, 4, "expect box \"caption\" \"text\"")) return std::nullopt;

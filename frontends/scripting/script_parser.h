@@ -94,14 +94,16 @@ struct ExpectLine {
     int port;
     platform::LineSettings line;
 };
+// The program has ended by itself (its Exit, Ctrl+Q) before this line of the script.
+struct ExpectEnded {};
 struct Screenshot {
     std::string path;
 };
 
-using Action =
-    std::variant<MapPort, FeedPort, UnplugPort, SendCommand, MenuCommand, PressKey, Stylus, Tap,
-                 AnswerBox, AnswerFile, AnswerDialog, RunCycles, AdvanceClock, WaitSeconds,
-                 DumpFields, ExpectFields, ExpectBox, ExpectSent, ExpectLine, Screenshot>;
+using Action = std::variant<MapPort, FeedPort, UnplugPort, SendCommand, MenuCommand, PressKey,
+                            Stylus, Tap, AnswerBox, AnswerFile, AnswerDialog, RunCycles,
+                            AdvanceClock, WaitSeconds, DumpFields, ExpectFields, ExpectBox,
+                            ExpectSent, ExpectLine, ExpectEnded, Screenshot>;
 
 struct Statement {
     int line;          // 1-based line number in the script

@@ -90,6 +90,7 @@ int ScriptRunner::Finish(int programExitCode) {
     if (!closed_) {
         // The program ended by itself (an exit command, say): what is left may still look at
         // its state, but nothing can drive it any more.
+        ended_ = true;
         Print("program ended");
         while (next_ < statements_.size()) {
             const Statement& s = statements_[next_++];
@@ -119,8 +120,7 @@ platform::IdleAction ScriptRunner::Idle(bool paintPending) {
     }
     for (;;) {
         if (waitUntil_) {
-            if (Stage::Clock::now() < *waitUntil_)
-                return stage_->PassTime(*waitUntil_, paintPending);
+            if (stage_->Now() < *waitUntil_) return stage_->PassTime(*waitUntil_, paintPending);
             waitUntil_.reset();
         }
         // Answers the script gave before their window opened come before its next lines.
@@ -237,7 +237,7 @@ void ScriptRunner::SerialRead(std::string_view port, bool ok, DWORD bytes) {
 
 bool ScriptRunner::PauseBeforeDelivery() {
     if (options_.pace.count() <= 0) return false;
-    Stage::Clock::time_point now = Stage::Clock::now();
+    Stage::Clock::time_point now = stage_->Now();
     if (now < deliveryDue_) {
         if (!waitUntil_ || *waitUntil_ < deliveryDue_) waitUntil_ = deliveryDue_;
         return true;
@@ -248,7 +248,7 @@ bool ScriptRunner::PauseBeforeDelivery() {
 
 void ScriptRunner::NoteModalOpened() {
     if (options_.pace.count() > 0)
-        deliveryDue_ = std::max(deliveryDue_, Stage::Clock::now() + options_.pace);
+        deliveryDue_ = std::max(deliveryDue_, stage_->Now() + options_.pace);
 }
 
 std::string ScriptRunner::EditTexts(HWND dialog, const DialogTemplate& dialogTemplate) {

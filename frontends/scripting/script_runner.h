@@ -125,6 +125,7 @@ class ScriptRunner : public platform::FrontEnd {
     Step Do(const Statement& s, const ExpectBox& a);
     Step Do(const Statement& s, const ExpectSent& a);
     Step Do(const Statement& s, const ExpectLine& a);
+    Step Do(const Statement& s, const ExpectEnded& a);
     Step Do(const Statement& s, const Screenshot& a);
 
     // The main window, for a line that sends input; fails while a modal is open.
@@ -172,6 +173,7 @@ class ScriptRunner : public platform::FrontEnd {
     const Statement* runIdle_ = nullptr;  // a "run idle" in progress
     int64_t runIdlePaints_ = 0;
     bool closed_ = false;  // the script ended and asked the main window to close
+    bool ended_ = false;   // the program ended by itself, before the script did
     HeadlessStage headless_;
     Stage* stage_;
     // Real time passing: a "wait", or a pause before the next input or answer.

@@ -60,7 +60,9 @@ bool Silent(const Action& action) {
     return std::holds_alternative<DumpFields>(action) ||
            std::holds_alternative<ExpectFields>(action) ||
            std::holds_alternative<ExpectBox>(action) ||
-           std::holds_alternative<ExpectSent>(action) || std::holds_alternative<ExpectLine>(action);
+           std::holds_alternative<ExpectSent>(action) ||
+           std::holds_alternative<ExpectLine>(action) ||
+           std::holds_alternative<ExpectEnded>(action);
 }
 
 }  // namespace
@@ -189,7 +191,7 @@ ScriptRunner::Step ScriptRunner::Do(const Statement&, const AdvanceClock& a) {
 }
 
 ScriptRunner::Step ScriptRunner::Do(const Statement&, const WaitSeconds& a) {
-    waitUntil_ = Stage::Clock::now() + std::chrono::seconds(a.seconds);
+    waitUntil_ = stage_->Now() + std::chrono::seconds(a.seconds);
     return Step::Next;
 }
 
@@ -245,6 +247,11 @@ ScriptRunner::Step ScriptRunner::Do(const Statement& s, const ExpectLine& a) {
         Fail(&s, "expected line " + ShowLine(a.line) + " on port " + std::to_string(a.port) +
                      ", found " + ShowLine(line));
     }
+    return Step::Next;
+}
+
+ScriptRunner::Step ScriptRunner::Do(const Statement& s, const ExpectEnded&) {
+    if (!ended_) Fail(&s, "expected the program to have ended, it is still running");
     return Step::Next;
 }
 

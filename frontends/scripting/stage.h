@@ -15,6 +15,9 @@ class Stage {
 
     virtual ~Stage() = default;
 
+    // The time that waits and the pace of input go by: real time, or a test's own clock.
+    virtual Clock::time_point Now() const { return Clock::now(); }
+
     // A paint that the script asks for ("run N", "run idle"): Paint hands it out now;
     // Continue means the stage waited (for the display's frame) and the runner asks again.
     virtual platform::IdleAction ScriptedPaint() = 0;

@@ -58,8 +58,7 @@ std::unique_ptr<SerialSource> OpenSourceNamed(const std::string& name) {
     for (const Prefix& prefix : kPrefixes) {
         if (name.starts_with(prefix.text)) return prefix.open(name.substr(prefix.text.size()));
     }
-    if (name.starts_with("/dev/")) return OpenDevice(name);
-
+    // A path is told by what it is, not where it lies: /dev/shm holds regular files.
     struct stat info;
     if (stat(name.c_str(), &info) != 0) return nullptr;
     if (S_ISCHR(info.st_mode)) return OpenDevice(name);

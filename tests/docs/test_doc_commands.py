@@ -10,6 +10,7 @@ covered by the ranges the guide gives.
 
 Usage: test_doc_commands.py VELA5_SCRIPT BUILD_DIR SOURCE_DIR
 """
+import collections
 import os
 import re
 import shutil
@@ -43,7 +44,8 @@ def shell_lines(path):
 
 
 def menu_items():
-    """(pop-up text, item text) for every item of every pop-up of the menu resource."""
+    """(pop-up text, item text) for every item of every pop-up of the menu resource, and the
+    resource's texts that are no such item, which must be the bar's own."""
     with open(MENUS, encoding="utf-8") as source:
         text = source.read()
     arrays = dict(re.findall(r"MenuItem (\w+)\[\] = \{(.*?)\};", text, re.S))
@@ -51,9 +53,12 @@ def menu_items():
     for body in arrays.values():
         for label, array in re.findall(r'\{u"([^"]+)", 0, (\w+)\}', body):
             popups[array] = label
-    for array, label in popups.items():
-        for item in re.findall(r'\{u"([^"]+)",', arrays[array]):
-            yield label, item
+    entries = {array: re.findall(r'\{u"([^"]+)",', body) for array, body in arrays.items()}
+    items = [(label, item) for array, label in popups.items() for item in entries.get(array, [])]
+    others = collections.Counter(re.findall(r'u"([^"]*)"', text))
+    others.subtract(item for _, item in items)
+    return items, +others, [text for array in arrays.keys() - popups.keys()
+                            for text in entries[array]]
 
 
 def units(path):
@@ -89,7 +94,12 @@ class DocCommands(unittest.TestCase):
 
     def test_the_guide_names_every_menu_item_beside_its_pop_up(self):
         texts = [unit.lower() for unit in units(GUIDE)]
-        for popup, item in menu_items():
+        items, others, bar = menu_items()
+        # Every text of the resource is an item of a pop-up or of the bar, so that a pattern
+        # that stops matching cannot leave items unchecked.
+        self.assertTrue(items and bar, "no menu items were found")
+        self.assertEqual(sorted(others.elements()), sorted(bar), "texts of no menu found")
+        for popup, item in items:
             if re.fullmatch(r"[0-9]+", item):
                 continue
             with self.subTest(popup=popup, item=item):

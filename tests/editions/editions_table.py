@@ -88,14 +88,16 @@ REFUSED_OR_DRAWN = [
       "unanswered", "exit 1"], ["script ended", "exit 0"]),
 ]
 
-# A row: its name, the script, the words per edition, the differences as (vela5 lines,
-# rovina2 lines) in order; what of the transcripts is compared (all of it by default); and
-# pixels of the screenshots, (file, x, y), added to the transcript as "pixel FILE X,Y COLOUR".
-Case = collections.namedtuple("Case", "name script words differences summary probes",
+# A row: its name, the script, the exit codes of vela5 and rovina2, the words per edition, the
+# differences as (vela5 lines, rovina2 lines) in order; what of the transcripts is compared
+# (all of it by default); and pixels of the screenshots, (file, x, y), added to the transcript
+# as "pixel FILE X,Y COLOUR". The exit codes are each edition's own, so that a fault both
+# editions share (an expectation that no longer holds, say) fails the row.
+Case = collections.namedtuple("Case", "name script exits words differences summary probes",
                               defaults=(None, ()))
 GREEN = "srgb(0,255,0)"
 CASES = [Case(*row) for row in [
-    ("go_stop_off_force", "gps.script", {}, [
+    ("go_stop_off_force", "gps.script", (0, 0), {}, [
         (['box "Message" "Stopping GPS com port"'], ['box "Message" "Stopping GPS"']),
         (['box "Message" "opened COM port not responding!"'],
          ['box "Message" "COM port not responding!"']),
@@ -109,7 +111,7 @@ CASES = [Case(*row) for row in [
         (['box "WARNING" "If NO or not sure, Exit program now. If YES, press Go."'],
          ['box "WARNING" "If NO or not sure, Exit program now. If YES, press Start."']),
     ]),
-    ("nmea_cancel_and_manual_log_dialogs", "dialogs.script", BUTTONS, [
+    ("nmea_cancel_and_manual_log_dialogs", "dialogs.script", (1, 0), BUTTONS, [
         ([f'dialog 104 "NMEA output" 1004="{FIX_2}"'],
          [f'dialog 107 "NMEA output" 1005="{FIX_2}"']),
         # The system's cancel is "Clear" in rovina2: the text goes, the window stays.
@@ -130,7 +132,7 @@ CASES = [Case(*row) for row in [
          [f'dialog 108 ended 1 1006="{NOTE_1}"', "poll COM1 200", "script ended",
           "poll COM1 200", "exit 0"]),
     ]),
-    ("bitmaps_only_and_filters", "map_files.script", {}, MAP_DIALOGS + [
+    ("bitmaps_only_and_filters", "map_files.script", (1, 1), {}, MAP_DIALOGS + [
         ([image_dialog("vela5", "small_map.bmp")], [image_dialog("rovina2", "small_map.bmp")]),
         # vela5 decodes the GIF and asks for its calibration; rovina2 reads bitmaps only.
         (['file "Open File" name "small_map.ndx" filter "(*.ndx)" "*.ndx" mustexist'],
@@ -141,48 +143,51 @@ CASES = [Case(*row) for row in [
     ]),
     # Mended alike. Only Go differs: vela5 repaints as it hides its bars, and with the GPS
     # already running that paint ends with a poll.
-    ("mended_port_faults", "mended_faults.script", {}, [(["poll COM1 200"], [])]),
+    ("mended_port_faults", "mended_faults.script", (0, 0), {}, [(["poll COM1 200"], [])]),
     # Any key ends track stamping in rovina2.
-    ("track_keys_about", "track_keys_about.script", {}, [
+    ("track_keys_about", "track_keys_about.script", (0, 0), {}, [
         (["trackOn=1"], ["trackOn=0"]),
         (["trackOn=1"], ["trackOn=0"]),
         (['dialog 103 "About vela5"'], ['dialog 103 "About rovina2"']),
     ]),
-    ("intact_shape_set", "shape_load.script", shape_set("roads", 0),
+    ("intact_shape_set", "shape_load.script", (0, 0), shape_set("roads", 0),
      SHAPE_DIALOG + [(["dialog 113 ended 6"], ["dialog 129 ended 6"])]),
-    ("dbf_count_differs", "shape_load.script", shape_set("dbf_count", 1), SHAPE_DIALOG + [
+    ("dbf_count_differs", "shape_load.script", (1, 0), shape_set("dbf_count", 1),
+     SHAPE_DIALOG + [
         (['box "Shape file" "ERROR! DBF record size does not match!"'],
          ['box "Shapefile Warning" "Warning! DBF record size does not match! Files may be '
           'corrupt!"']),
     ] + REFUSED_OR_DRAWN),
     # A header counting more records than the file and the index hold: rovina2 warns and draws
     # every record the index names.
-    ("dbf_counts_more", "shape_load.script", shape_set("dbf_more", 1), SHAPE_DIALOG + [
+    ("dbf_counts_more", "shape_load.script", (1, 0), shape_set("dbf_more", 1),
+     SHAPE_DIALOG + [
         (['box "Shape file" "ERROR! DBF record size does not match!"'],
          ['box "Shapefile Warning" "Warning! DBF record size does not match! Files may be '
           'corrupt!"']),
     ] + REFUSED_OR_DRAWN),
-    ("shx_offset_differs", "shape_load.script", shape_set("shx_offset", 1), SHAPE_DIALOG + [
+    ("shx_offset_differs", "shape_load.script", (1, 0), shape_set("shx_offset", 1),
+     SHAPE_DIALOG + [
         (['box "shapefile" "shp or shx file is wrong!"'],
          ['box "Shapefile Warning" "Warning! shp or shx file is wrong!"']),
     ] + REFUSED_OR_DRAWN),
     # The mended fault: a surface bitmap that cannot be made stops the load in rovina2 too,
     # with the same messages.
-    ("surface_bitmap_fails", "shape_load.script", shape_set("tall", 2),
+    ("surface_bitmap_fails", "shape_load.script", (0, 0), shape_set("tall", 2),
      SHAPE_DIALOG + [(["dialog 113 ended 6"], ["dialog 129 ended 6"])]),
     # Full at 3000 characters in vela5, at 30000 in rovina2; an entry is a sentence and a blank.
-    ("nmea_text_limits", "nmea_limit.script", same(OPENINGS=openings(450)), [
+    ("nmea_text_limits", "nmea_limit.script", (1, 1), same(OPENINGS=openings(450)), [
         (["44 openings", "2967 then 3036 characters"], ["435 openings",
                                                         "29946 then 30015 characters"]),
     ], limit_summary),
     # rovina2 ends stamping after the tap's repaint, which stamps the new fix once more.
-    ("tap_while_stamping", "tap_while_stamping.script", {}, MAP_DIALOGS + [
+    ("tap_while_stamping", "tap_while_stamping.script", (0, 0), {}, MAP_DIALOGS + [
         # The map's own pixel (38, 38): red 4 x 38, green 4 x 38, blue 90.
         (["pixel stamped.png 100,160 srgb(152,152,90)"], [f"pixel stamped.png 100,160 {GREEN}"]),
     ], None, [("stamped.png", 100, 160)]),
     # Both logs as GPX alike: only the numbers of dialogs and controls and the log dialogs'
     # filters differ, as they always have.
-    ("gpx_logs", "gpx_logs.script", NOTEBOOK, MAP_DIALOGS + [
+    ("gpx_logs", "gpx_logs.script", (0, 0), NOTEBOOK, MAP_DIALOGS + [
         (['box "Message" "Stopping GPS com port"'], ['box "Message" "Stopping GPS"']),
         (['dialog 110 "Dialog"'], ['dialog 127 "Dialog"']),
         (["dialog 110 ended 6"], ["dialog 127 ended 6"]),
@@ -202,7 +207,7 @@ CASES = [Case(*row) for row in [
         ([f'dialog 105 ended 1 1007="{TYPED_GPX}"'], [f'dialog 108 ended 1 1006="{TYPED_GPX}"']),
     ]),
     # vela5's "erase" clears the map too, rovina2's keeps what is drawn on it.
-    ("erase_keeps_stamps", "erase_keeps_stamps.script", {}, MAP_DIALOGS + [
+    ("erase_keeps_stamps", "erase_keeps_stamps.script", (0, 0), {}, MAP_DIALOGS + [
         (['box "Message" "Stopping GPS com port"'], ['box "Message" "Stopping GPS"']),
         # The map's own pixel (44, 33).
         (["pixel erased.png 100,160 srgb(176,132,90)"], [f"pixel erased.png 100,160 {GREEN}"]),
@@ -275,8 +280,9 @@ class Editions(unittest.TestCase):
     def check(self, case):
         vela5 = self.transcript(VELA5, "vela5", case.script, case.words, case.probes)
         rovina2 = self.transcript(ROVINA2, "rovina2", case.script, case.words, case.probes)
-        for transcript in (vela5, rovina2):
-            self.assertNotEqual(transcript[-1], "exit 2", transcript)  # the script was read
+        for edition, transcript, code in zip(("vela5", "rovina2"), (vela5, rovina2), case.exits):
+            self.assertEqual(transcript[-1 - len(case.probes)], f"exit {code}",
+                             f"{edition}:\n" + "\n".join(transcript))
         if case.summary is not None:
             vela5, rovina2 = case.summary(vela5), case.summary(rovina2)
         matcher = difflib.SequenceMatcher(None, vela5, rovina2, autojunk=False)

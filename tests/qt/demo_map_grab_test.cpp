@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/program_entry.h"
 #include "frontends/qt/play_front_end.h"
 #include "frontends/scripting/script_parser.h"
 #include "frontends/scripting/script_runner.h"
 #include "platform/frontend.h"
-#include "app/program_entry.h"
 
 namespace {
 
@@ -53,7 +53,8 @@ std::string DemoMapScript(const QString& folder) {
            out + kShots[1] + ".png\"\n";
 }
 
-// Runs the script the way vela5-script does, or the way `vela5 --play` does with no pause.
+// Runs the script the way vela5-script does, or the way `vela5 --play` does with no pause; the
+// transcript names the run's folder FOLDER.
 int RunDemoMap(const QString& folder, bool inWindow, std::string& transcript) {
     std::vector<script::ScriptError> errors;
     script::Script parsed = script::ParseScript(DemoMapScript(folder), errors);
@@ -78,7 +79,7 @@ int RunDemoMap(const QString& folder, bool inWindow, std::string& transcript) {
         code = runner.Finish(AppMain(&editionResources, SW_SHOW));
     }
     platform::ResetPlatform();
-    transcript = out.str();
+    transcript = QString::fromStdString(out.str()).replace(folder, "FOLDER").toStdString();
     return code;
 }
 
@@ -93,14 +94,16 @@ std::vector<QImage> Shots(const QTemporaryDir& folder) {
 }
 
 TEST(DemoMap, TheWindowsGrabIsTheScriptFrontEndsScreenshot) {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
+    // A folder for each run, so that the window's shots cannot be the script run's left over.
+    QTemporaryDir scriptFolder;
+    QTemporaryDir windowFolder;
+    ASSERT_TRUE(scriptFolder.isValid() && windowFolder.isValid());
     std::string scriptTranscript;
     std::string windowTranscript;
-    ASSERT_EQ(RunDemoMap(folder.path(), false, scriptTranscript), 0) << scriptTranscript;
-    std::vector<QImage> expected = Shots(folder);
-    ASSERT_EQ(RunDemoMap(folder.path(), true, windowTranscript), 0) << windowTranscript;
-    std::vector<QImage> grabbed = Shots(folder);
+    ASSERT_EQ(RunDemoMap(scriptFolder.path(), false, scriptTranscript), 0) << scriptTranscript;
+    ASSERT_EQ(RunDemoMap(windowFolder.path(), true, windowTranscript), 0) << windowTranscript;
+    std::vector<QImage> expected = Shots(scriptFolder);
+    std::vector<QImage> grabbed = Shots(windowFolder);
     EXPECT_EQ(windowTranscript, scriptTranscript);
     for (size_t i = 0; i < std::size(kShots); ++i) {
         SCOPED_TRACE(kShots[i]);

@@ -77,6 +77,7 @@ struct Shower {
                " bits " + std::to_string(a.line.byteSize) + " parity " +
                std::to_string(a.line.parity) + " stop " + std::to_string(a.line.stopBits);
     }
+    std::string operator()(const ExpectEnded&) const { return "expect ended"; }
     std::string operator()(const Screenshot& a) const { return "screenshot " + a.path; }
 };
 
@@ -125,6 +126,7 @@ const GoodLine kGoodLines[] = {
     {R"(expect sent 1 "$PSRF100\r\n")", R"(expect sent 1 "$PSRF100\r\n")"},
     {"expect line 1 4800 8E1", "expect line 1 4800 bits 8 parity 2 stop 0"},
     {"expect line 2 9600 7O2", "expect line 2 9600 bits 7 parity 1 stop 2"},
+    {"expect ended", "expect ended"},
     {"screenshot out.png", "screenshot out.png"},
 };
 
@@ -181,6 +183,7 @@ const BadLine kBadLines[] = {
     {R"(expect box "Message")", "expected: expect box \"caption\" \"text\""},
     {"expect line 1 4800 8X1", "expect line: the frame must be data bits, N/O/E and stop bits"},
     {"expect line 1 4800 9N1", "expect line: the frame must be"},
+    {"expect ended now", "expected: expect ended"},
     {"screenshot", "expected: screenshot PATH"},
     {"screen 240", "expected: screen W H (1 to 4096 pixels each)"},
     {"screen 0 320", "expected: screen W H"},

@@ -13,11 +13,11 @@
 #include <sstream>
 #include <string>
 
+#include "app/program_entry.h"
 #include "frontends/scripting/script_parser.h"
 #include "frontends/scripting/stage.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
-#include "app/program_entry.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ TEST(ScriptRunner, TranscriptShowsEveryModalInOrderAndOneLinePerPoll) {
 }
 
 TEST(ScriptRunner, ProgramThatEndsByItselfLeavesTheRestOfTheScriptToLookAtItsState) {
-    RunResult run = RunScript("answer ok\ncommand 40061\nexpect gpsRunning=0\n");
+    RunResult run = RunScript("answer ok\ncommand 40061\nexpect gpsRunning=0\nexpect ended\n");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.transcript.find("> command 40061\nprogram ended\n"), std::string::npos)
         << run.transcript;
@@ -255,14 +255,20 @@ TEST(ScriptRunner, AnswersGivenBeforeTheirWindowOpensWaitForItInOrder) {
               "script ended\n");
 }
 
-// Records the pauses of a paced run: one deadline each, however often the runner waits for it.
+// Records the pauses of a paced run, one deadline each, on a clock of its own that moves only
+// when the runner lets time pass: the pauses are the same however fast the machine runs.
 class PauseRecorder : public script::HeadlessStage {
   public:
-    platform::IdleAction PassTime(Clock::time_point until, bool paintPending) override {
+    Clock::time_point Now() const override { return now_; }
+    platform::IdleAction PassTime(Clock::time_point until, bool) override {
         if (pauses.empty() || pauses.back() != until) pauses.push_back(until);
-        return HeadlessStage::PassTime(until, paintPending);
+        now_ = until;
+        return platform::IdleAction::Continue;
     }
     std::vector<Clock::time_point> pauses;
+
+  private:
+    Clock::time_point now_{};
 };
 
 TEST(ScriptRunner, APaceSpacesEveryInputAndAnswerAndChangesNothingElse) {
@@ -329,6 +335,8 @@ const FailingScript kFailingScripts[] = {
      R"(test\.script:2: file cancel: no file dialog took this answer)"},
     {"DialogAnswerNoDialogTook", "answer ok\ndialog press ok\n", false,
      R"(test\.script:2: dialog press ok: no dialog took this answer)"},
+    {"ProgramStillRunning", "answer ok\nexpect ended\n", false,
+     R"(test\.script:2: expect ended: expected the program to have ended, it is still running)"},
     {"ScreenshotThatCannotBeWritten", "screenshot /nonexistent/dir/shot.png\n", false,
      R"(test\.script:1: screenshot /nonexistent/dir/shot\.png: cannot write)"},
     {"DialogLeftOpen", "command 1\n", false,

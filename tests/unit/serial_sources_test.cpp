@@ -529,6 +529,20 @@ TEST(ReplaySourceTest, PlaysTheFileFromTheOpeningAndLoops) {
     EXPECT_EQ(ReadText(*source, 7), "5678901");
 }
 
+// A path's type, not its place, makes it a device or a replay: /dev/shm holds plain files.
+TEST(ReplaySourceTest, ARegularFileUnderDevIsReplayed) {
+    std::string path = "/dev/shm/replay-XXXXXX";
+    const int fd = mkstemp(path.data());
+    if (fd < 0) GTEST_SKIP() << "no /dev/shm to write into";
+    close(fd);
+    std::ofstream(path, std::ios::binary) << "$GPGGA,1*00\r\n";
+    auto source = OpenSourceNamed(path);
+    std::filesystem::remove(path);
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(source->SetLine({115200, 8, 0, 0}));
+    EXPECT_EQ(ReadText(*source, 13), "$GPGGA,1*00\r\n");
+}
+
 TEST(ReplaySourceTest, PurgeSkipsTheBytesThatArrived) {
     // Eight-byte records that each name their own place in the file.
     std::string content;
@@ -550,12 +564,14 @@ TEST(ReplaySourceTest, PurgeSkipsTheBytesThatArrived) {
     EXPECT_EQ(content.substr(at + 16, 16), next);
 }
 
+// The slowest line, a byte a second: a read that waited for its whole block would take minutes,
+// however slow the machine.
 TEST(ReplaySourceTest, ReadIsBoundedAtASlowLine) {
     std::string content(4000, 'x');
     content[0] = 'S';
     auto source = OpenSourceNamed(TempFile("slow.nmea", content).string());
     ASSERT_NE(source, nullptr);
-    ASSERT_TRUE(source->SetLine({300, 8, 0, 0}));  // 30 bytes a second
+    ASSERT_TRUE(source->SetLine({10, 8, 0, 0}));
     const std::string block = ReadText(*source, 200);
     EXPECT_GT(block.size(), 0u);
     EXPECT_LT(block.size(), 200u);
