@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/coordinates/coordinate_systems.h"
+#include "platform/coordinates/geodesic.h"
 #include "platform/coordinates/geotiff_tags.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/file_dialog.h"
