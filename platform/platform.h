@@ -14,6 +14,7 @@
 #include "platform/drawing/shape_drawing.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/files.h"
+#include "platform/files/folders.h"
 #include "platform/files/state_files.h"
 #include "platform/images/image_files.h"
 #include "platform/resources/resources.h"

@@ -86,7 +86,9 @@ class FullDiskTest(unittest.TestCase):
             os.remove(os.path.join(self.disk, "state", "movingmap", name))
 
         # Sampling until the disk is full, then saves that cannot fit.
-        script = feed.sampling_script("feed.nmea", FIXES - 10)
+        # The track recorder paused: the journal alone fills the disk.
+        script = feed.sampling_script("feed.nmea", FIXES - 10).replace(
+            'menu "Go"', 'menu Tools Track rec pause\nmenu "Go"', 1)
         script += SAVE.format(name="disk/saved.txt") + SAVE.format(name="disk/saved.gpx")
         self.run_program(script, full=True)
 
