@@ -19,6 +19,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import feed  # noqa: E402
 import track_feed  # noqa: E402
+import track_peers  # noqa: E402
 
 PROGRAM = None
 START = 6 * 3600  # 06:00:00 UTC
@@ -79,6 +80,14 @@ class NoHoles(unittest.TestCase):
 
         segments = self.one_track()
         self.assertEqual([len(s) for s in segments], [300, 900])
+        path = track_feed.track_files(self.state)[0]
+        self.assertTrue(track_peers.well_formed(path))
+        self.assertEqual(track_peers.gpsbabel_segments(path), [300, 900])
+        self.assertEqual(track_peers.ogr_segments(path), [300, 900])
+        # The track loads into the autolog as any GPX file does.
+        self.run_script(["answer ok", 'menu "Tools" "Autolog" "load"', "answer ok",
+                         "dialog press 6", "file " + path, 'expect box "points read" "1200"',
+                         "answer ok", "expect logCount=1200"])
         points = [p for s in segments for p in s]
         fixes = ([(START + i + (30 if i >= 300 else 0), off_map(i)) for i in range(600)] +
                  [(START + 630 + i, near_map(i) if i < 300 else on_map(i - 300)) for i in range(600)])
