@@ -6,6 +6,7 @@
 #include "base/bar_commands.h"
 #include "gps/serial_control.h"
 #include "logs/autolog_commands.h"
+#include "logs/track_overlay.h"
 #include "logs/track_recorder.h"
 #include "logs/trip_stats.h"
 #include "map/map_image.h"
@@ -217,6 +218,12 @@ int32_t DispatchCommand(HWND window, int identifier, WPARAM, LPARAM) {
             return 1;
         case IDM_AUTOLOG_DISPLAY:
             RequestLogDisplay();
+            return 1;
+        case IDM_TRACK_SHOW:
+            ChooseTrackToShow(window);
+            return 1;
+        case IDM_TRACK_HIDE:
+            HideShownTrack(window);
             return 1;
         case IDM_REC_PAUSE:
             PauseTrackRecording();

@@ -64,6 +64,7 @@ AppState StartupAppState() {
     initial.track.intervalSeconds = 1;
     initial.track.gapSeconds = 10;
     initial.track.file = INVALID_HANDLE_VALUE;
+    SetWide(initial.shownTrack.path, u"track.gpx");
 
     initial.penSize = 2;
     initial.penRed = 255;  // yellow

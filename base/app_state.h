@@ -25,6 +25,14 @@ struct FixDetails {
     double course;  // degrees true
 };
 
+// A track file shown over the map view (Tools > Track > show), never drawn into the map.
+struct ShownTrack {
+    float* latitude;  // malloc'd, `count` of each
+    float* longitude;
+    int32_t count;
+    WCHAR path[260];  // the file dialog's name: offered, then confirmed
+};
+
 // The track recorder: its rules, its file and the points the disk has not taken yet.
 struct TrackRecorder {
     int32_t paused;
@@ -183,6 +191,7 @@ struct AppState {
     // The track recorder: every good fix while the GPS runs, into the tracks folder
     FixDetails fixDetails;
     TrackRecorder track;
+    ShownTrack shownTrack;
 
     // Shape styles, set by the Shape menu and used from the next shapefile load on
     int32_t penSize;  // pixels

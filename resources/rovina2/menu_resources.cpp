@@ -44,7 +44,8 @@ constexpr MenuItem recordMenu[] = {
 
 constexpr MenuItem trackMenu[] = {
     {u"on", IDM_TRACK_ON},         {u"off", IDM_TRACK_OFF}, {u"clear", IDM_TRACK_CLEAR},
-    {u"cursor", IDM_TRACK_CURSOR}, {u"rec", 0, recordMenu},
+    {u"cursor", IDM_TRACK_CURSOR}, {u"rec", 0, recordMenu}, {u"show", IDM_TRACK_SHOW},
+    {u"hide", IDM_TRACK_HIDE},
 };
 
 constexpr MenuItem frequencyMenu[] = {

@@ -146,3 +146,5 @@ constexpr int IDM_REC_MOVE_50M = 40408;
 constexpr int IDM_REC_HDOP_ANY = 40409;
 constexpr int IDM_REC_HDOP_2 = 40410;
 constexpr int IDM_REC_HDOP_5 = 40411;
+constexpr int IDM_TRACK_SHOW = 40412;
+constexpr int IDM_TRACK_HIDE = 40413;
