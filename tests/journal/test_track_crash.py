@@ -54,7 +54,7 @@ class TrackCrashTest(unittest.TestCase):
         files = track_feed.track_files(state)
         assert len(files) == 1, files
         with open(files[0]) as f:
-            cls.reference = [p for s in track_feed.segments(f.read()) for p in s]
+            cls.reference = [p for s in track_feed.segments(f.read(), dates=False) for p in s]
         assert len(cls.reference) >= FIXES - 10, len(cls.reference)
 
     @classmethod
@@ -97,7 +97,7 @@ class TrackCrashTest(unittest.TestCase):
                 files = track_feed.track_files(state)
                 self.assertEqual(len(files), 1, files)
                 with open(files[0]) as f:
-                    points = [p for s in track_feed.segments(f.read()) for p in s]
+                    points = [p for s in track_feed.segments(f.read(), dates=False) for p in s]
                 self.assertGreaterEqual(len(points), polls - 1, "a handled fix is missing")
                 self.assertLessEqual(len(points), polls)
                 self.assertEqual(points, self.reference[:len(points)])

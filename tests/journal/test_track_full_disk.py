@@ -58,7 +58,7 @@ class TrackFullDisk(unittest.TestCase):
         room = os.path.join(self.work, "room")
         self.run_program(record, room)
         with open(track_feed.track_files(room)[0]) as f:
-            reference = [p for s in track_feed.segments(f.read()) for p in s]
+            reference = [p for s in track_feed.segments(f.read(), dates=False) for p in s]
 
         state = os.path.join(self.disk, "state")
         out = self.run_program(record + MESSAGE.replace("box", "expect box", 1) +
@@ -73,7 +73,7 @@ class TrackFullDisk(unittest.TestCase):
         self.assertEqual(len(files), 1, files)
         self.assertTrue(track_peers.well_formed(files[0]))
         with open(files[0]) as f:
-            points = [p for s in track_feed.segments(f.read()) for p in s]
+            points = [p for s in track_feed.segments(f.read(), dates=False) for p in s]
         print("the track held %d points when the disk was full" % len(points))
         self.assertGreater(len(points), 100)
         self.assertLess(len(points), len(reference))

@@ -58,7 +58,9 @@ def track_files(state):
 POINT = re.compile(r'<trkpt lat="([^"]+)" lon="([^"]+)">.*?<time>([^<]+)</time>.*?</trkpt>')
 
 
-def segments(text):
-    """The points of each <trkseg> of a track file's text as (lat, lon, time) tuples."""
-    return [[(float(a), float(b), t) for a, b, t in POINT.findall(seg)]
+def segments(text, dates=True):
+    """The points of each <trkseg> of a track file's text as (lat, lon, time) tuples; without
+    `dates`, the times of day alone (fixes without RMC take their date from the clock, which
+    may pass midnight between two runs)."""
+    return [[(float(a), float(b), t if dates else t[11:]) for a, b, t in POINT.findall(seg)]
             for seg in re.findall(r"<trkseg>(.*?)(?:</trkseg>|$)", text, re.S)]
