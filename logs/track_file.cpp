@@ -247,16 +247,30 @@ void TrackFileName(double time, int32_t copy, WCHAR* name) {
     name[i] = 0;
 }
 
+// Whether the file ends with the closing tags, from its last bytes alone: a start looks at
+// every track file.
+bool EndsClosed(LPCWSTR path) {
+    HANDLE file =
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD high = 0;
+    const uint64_t size = GetFileSize(file, &high) | (static_cast<uint64_t>(high) << 32);
+    const int64_t tail = TrackTailLength();
+    char last[sizeof kTrackTail] = {};
+    const bool closed = size >= static_cast<uint64_t>(tail) &&
+                        ReadFileAt(file, size - tail, last, static_cast<DWORD>(tail)) &&
+                        std::memcmp(last, kTrackTail, tail) == 0;
+    CloseHandle(file);
+    return closed;
+}
+
 BOOL CloseCutTrack(LPCWSTR path) {
+    if (EndsClosed(path)) return FALSE;
     DWORD size = 0;
     BYTE* bytes = ReadFileWhole(path, kLargestTrack, &size);
     if (bytes == nullptr) return FALSE;
     const char* text = reinterpret_cast<const char*>(bytes);
     const int64_t tail = TrackTailLength();
-    if (size >= tail && std::memcmp(text + size - tail, kTrackTail, tail) == 0) {
-        std::free(bytes);
-        return FALSE;
-    }
     int64_t cut = CutAfterLastPoint(text, size);
     std::free(bytes);
     char header[kTrackHeaderRoom];

@@ -109,6 +109,10 @@ void WritePending(double firstTime) {
     t.tailOffset += t.pendingLength;
     t.pendingLength = 0;
     t.failing = 0;
+    // Nothing waits: the memory goes back, so that a day of points costs none.
+    std::free(t.pending);
+    t.pending = nullptr;
+    t.pendingCapacity = 0;
 }
 
 }  // namespace
