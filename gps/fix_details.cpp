@@ -47,7 +47,10 @@ bool Number(const Fields& fields, int32_t index, double* value) {
 // "hhmmss.sss" as seconds since midnight.
 bool SecondsOfDay(const Fields& fields, int32_t index, double* seconds) {
     double value = 0.0;
-    if (!Number(fields, index, &value) || value < 0.0 || fields.length[index] < 6) return false;
+    if (!Number(fields, index, &value) || !(value >= 0.0 && value < 240000.0) ||
+        fields.length[index] < 6) {
+        return false;
+    }
     const double whole = std::floor(value);
     const int32_t hhmmss = static_cast<int32_t>(whole);
     const int32_t hours = hhmmss / 10000;
@@ -73,7 +76,8 @@ void DecodeRmc(FixDetails& details) {
         double time = 0.0;
         double date = 0.0;
         if (fields.count < 10 || fields.length[2] != 1 || fields.start[2][0] != 'A' ||
-            !SecondsOfDay(fields, 1, &time) || fields.length[9] != 6 || !Number(fields, 9, &date)) {
+            !SecondsOfDay(fields, 1, &time) || fields.length[9] != 6 || !Number(fields, 9, &date) ||
+            !(date >= 0.0 && date < 1e6)) {
             continue;
         }
         const int32_t ddmmyy = static_cast<int32_t>(date);
@@ -126,12 +130,20 @@ void DecodeFixDetails() {
     const char east = fields.count > 5 && fields.length[5] > 0 ? fields.start[5][0] : 'E';
     if (fields.count < 6 ||
         !NmeaDegrees(fields.start[2], fields.length[2], north, &details.latitude) ||
-        !NmeaDegrees(fields.start[4], fields.length[4], east, &details.longitude)) {
+        !NmeaDegrees(fields.start[4], fields.length[4], east, &details.longitude) ||
+        !(std::fabs(details.latitude) <= 90.0) || !(std::fabs(details.longitude) <= 180.0)) {
         details.latitude = details.longitude = 0.0;
         details.secondsOfDay = -1.0;  // no position the recorder can keep
     }
-    details.quality = Number(fields, 6, &value) ? static_cast<int32_t>(value) : 0;
-    if (Number(fields, 7, &value) && value >= 0.0) details.satellites = static_cast<int32_t>(value);
+    // Counts beyond any receiver's are no counts (and would not fit an int).
+    const auto count = [&](int32_t index, int32_t* out) {
+        if (Number(fields, index, &value) && value >= 0.0 && value < 1000.0) {
+            *out = static_cast<int32_t>(value);
+        }
+    };
+    details.quality = 0;
+    count(6, &details.quality);
+    count(7, &details.satellites);
     if (Number(fields, 8, &value) && value >= 0.0) details.hdop = value;
     if (Number(fields, 9, &value)) {
         details.altitude = value;
