@@ -42,8 +42,7 @@ struct TrackRecorder {
     int32_t gapSeconds;       // a longer time without a fix starts a new segment
     int32_t segmentBreak;     // the next point starts a new segment (Go, resume)
     HANDLE file;              // the open track file, or INVALID_HANDLE_VALUE
-    WCHAR path[260];
-    int64_t tailOffset;  // where the closing tags stand, and the next point goes
+    int64_t tailOffset;       // where the closing tags stand, and the next point goes
     int32_t pointsInFile;
     int32_t segmentsInFile;
     int32_t failing;  // the last write failed; said once until one works again

@@ -10,8 +10,8 @@
 namespace {
 
 constexpr double kHalfDay = 43200.0;
-// Points kept for a disk that takes none: a day at a point a second.
-constexpr int32_t kMostPending = 64 << 20;
+// Points kept for a disk that takes none: a day at a point a second, 86,400 of some 340 bytes.
+constexpr int32_t kMostPending = 32 << 20;
 
 // The fix's UTC time: its time of day on the date of the receiver's RMC, else of the clock,
 // moved a day when the two times of day lie more than half a day apart (midnight between).
@@ -85,7 +85,6 @@ BOOL OpenTrackFile(double firstTime) {
         }
         FlushFolder(folder);  // the new name lasts too
         t.file = file;
-        std::memcpy(t.path, path, (n + 1) * sizeof(WCHAR));
         t.tailOffset = length;
         return TRUE;
     }
