@@ -6,6 +6,8 @@
 #include "base/bar_commands.h"
 #include "gps/serial_control.h"
 #include "logs/autolog_commands.h"
+#include "logs/track_overlay.h"
+#include "logs/track_recorder.h"
 #include "logs/trip_stats.h"
 #include "map/map_image.h"
 #include "resources/command_ids.h"
@@ -216,6 +218,39 @@ int32_t DispatchCommand(HWND window, int identifier, WPARAM, LPARAM) {
             return 1;
         case IDM_AUTOLOG_DISPLAY:
             RequestLogDisplay();
+            return 1;
+        case IDM_TRACK_SHOW:
+            ChooseTrackToShow(window);
+            return 1;
+        case IDM_TRACK_HIDE:
+            HideShownTrack(window);
+            return 1;
+        case IDM_REC_PAUSE:
+            PauseTrackRecording();
+            return 1;
+        case IDM_REC_RESUME:
+            ResumeTrackRecording();
+            return 1;
+        case IDM_REC_EVERY_1S:
+        case IDM_REC_EVERY_5S:
+        case IDM_REC_EVERY_10S:
+            SetTrackInterval(identifier == IDM_REC_EVERY_1S   ? 1
+                             : identifier == IDM_REC_EVERY_5S ? 5
+                                                              : 10);
+            return 1;
+        case IDM_REC_MOVE_0M:
+        case IDM_REC_MOVE_10M:
+        case IDM_REC_MOVE_50M:
+            SetTrackMinimumMove(identifier == IDM_REC_MOVE_0M    ? 0
+                                : identifier == IDM_REC_MOVE_10M ? 10
+                                                                 : 50);
+            return 1;
+        case IDM_REC_HDOP_ANY:
+        case IDM_REC_HDOP_2:
+        case IDM_REC_HDOP_5:
+            SetTrackHdopGate(identifier == IDM_REC_HDOP_ANY ? 0.0
+                             : identifier == IDM_REC_HDOP_2 ? 2.0
+                                                            : 5.0);
             return 1;
         case IDM_AUTOLOG_INFO:
             ShowTripStats(window);

@@ -4,6 +4,7 @@
 #include "base/app_state.h"
 #include "logs/journal_folder.h"
 #include "logs/journal_recovery.h"
+#include "logs/track_recorder.h"
 #include "resources/command_ids.h"
 
 int AppMain(HINSTANCE instance, int showCommand) {
@@ -11,6 +12,7 @@ int AppMain(HINSTANCE instance, int showCommand) {
     LPCWSTR startFile = GetCommandLineW();
     if (startFile != nullptr && startFile[0] != 0) OpenStartFile(startFile);
     RecoverJournals(appState.mainWindow);
+    CloseCutTrackFiles();
     HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
     MSG message{};
     while (GetMessageW(&message, nullptr, 0, 0)) {

@@ -2,6 +2,7 @@
 
 #include "base/app_state.h"
 #include "logs/autolog_display.h"
+#include "logs/track_overlay.h"
 #include "resources/command_ids.h"
 
 namespace {
@@ -132,6 +133,8 @@ void PaintMap(HWND window) {
                Trunc(visH), rop);
     DrawCursor(screen);
     if (appState.fixValid >= 1 && appState.trackOn != 0) StampTrack(screen, srcLeft, srcTop, rop);
+    // After the stamp, so that the shown track never goes into the map; the cursor on top.
+    if (DrawShownTrack(screen, srcLeft, srcTop)) DrawCursor(screen);
     ReleaseDC(window, screen);
 }
 

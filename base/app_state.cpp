@@ -56,6 +56,16 @@ AppState StartupAppState() {
     initial.journalLock = INVALID_HANDLE_VALUE;
     initial.autologJournal = INVALID_HANDLE_VALUE;
 
+    initial.fixDetails.secondsOfDay = -1.0;  // no fix yet
+    initial.fixDetails.satellites = -1;
+    initial.fixDetails.hdop = -1.0;
+    initial.fixDetails.speed = -1.0;
+    initial.fixDetails.course = -1.0;
+    initial.track.intervalSeconds = 1;
+    initial.track.gapSeconds = 10;
+    initial.track.file = INVALID_HANDLE_VALUE;
+    SetWide(initial.shownTrack.path, u"track.gpx");
+
     initial.penSize = 2;
     initial.penRed = 255;  // yellow
     initial.penGreen = 255;

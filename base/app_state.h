@@ -5,6 +5,59 @@
 
 #include "platform/platform.h"
 
+// What the track recorder keeps of a fix beyond FixState: the GGA fields in full precision
+// and the date, speed and course of an RMC sentence of the same block.
+struct FixDetails {
+    double latitude;      // degrees, north positive
+    double longitude;     // degrees, east positive
+    double secondsOfDay;  // UTC, from the GGA time
+    int32_t quality;
+    int32_t satellites;  // -1 when the sentence gives none
+    double hdop;         // -1 when the sentence gives none
+    double altitude;     // metres above mean sea level
+    int32_t hasAltitude;
+    // The date of the last RMC sentence with a valid fix, and its time of day
+    int32_t hasDate;
+    int32_t year, month, day;
+    double dateSecondsOfDay;
+    // Of an RMC sentence for this very fix (same time), else -1
+    double speed;   // metres a second
+    double course;  // degrees true
+};
+
+// A track file shown over the map view (Tools > Track > show), never drawn into the map.
+struct ShownTrack {
+    float* latitude;  // malloc'd, `count` of each
+    float* longitude;
+    int32_t count;
+    WCHAR path[260];  // the file dialog's name: offered, then confirmed
+};
+
+// The track recorder: its rules, its file and the points the disk has not taken yet.
+struct TrackRecorder {
+    int32_t paused;
+    int32_t intervalSeconds;  // at most one point per this many seconds
+    int32_t minimumMetres;    // and per this many metres
+    double hdopGate;          // points with a larger HDOP are dropped; 0 keeps all
+    int32_t gapSeconds;       // a longer time without a fix starts a new segment
+    int32_t segmentBreak;     // the next point starts a new segment (Go, resume)
+    HANDLE file;              // the open track file, or INVALID_HANDLE_VALUE
+    int64_t tailOffset;       // where the closing tags stand, and the next point goes
+    int32_t pointsInFile;
+    int32_t segmentsInFile;
+    int32_t failing;  // the last write failed; said once until one works again
+    int32_t hasLastFix;
+    double lastFixTime;  // seconds since 1970 of the last good fix
+    int32_t hasLastPoint;
+    double lastPointTime;
+    double lastPointLatitude;
+    double lastPointLongitude;
+    char* pending;  // point texts waiting for the disk, in order
+    int32_t pendingLength;
+    int32_t pendingCapacity;
+    int32_t recovered;  // the folder's cut files were closed this run
+};
+
 struct FixState {
     char timeText[12];
     char latitudeText[12];
@@ -139,6 +192,11 @@ struct AppState {
     int32_t journalFailing;      // the last write of a journal failed
     int32_t journalFailingTold;  // journalFailing as the person was last told it
     int32_t journalTelling;      // the box that tells it is open
+
+    // The track recorder: every good fix while the GPS runs, into the tracks folder
+    FixDetails fixDetails;
+    TrackRecorder track;
+    ShownTrack shownTrack;
 
     // Shape styles, set by the Shape menu and used from the next shapefile load on
     int32_t penSize;  // pixels

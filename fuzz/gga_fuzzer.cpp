@@ -99,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ResetAppState();
         SetUpWorldMap();
         appState.journalSlot = -1;  // no journal: a fuzz run writes no files of its own
+        appState.track.paused = 1;  // nor a track
         return true;
     }();
     (void)started;
@@ -136,6 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(&after, &appState, sizeof after);
     std::memcpy(&after.fix, &before.fix, sizeof after.fix);
     after.fixValid = before.fixValid;
+    // What the decoder keeps of a fix for the track recorder, and the recorder's own state.
+    std::memcpy(&after.fixDetails, &before.fixDetails, sizeof after.fixDetails);
+    std::memcpy(&after.track, &before.track, sizeof after.track);
     if (!fixed) {
         FUZZ_CHECK(fix.positionText[0] == 0);
     } else {

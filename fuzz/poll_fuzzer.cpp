@@ -23,9 +23,13 @@ bool OnlyPollFieldsChanged(const AppState& before) {
     const size_t outputsEnd = offsetof(AppState, portHandle);
     const size_t fixStart = offsetof(AppState, fix);
     const size_t fixEnd = offsetof(AppState, serial);
+    // What the decoder keeps of a fix for the track recorder, and the recorder's own state.
+    const size_t trackStart = offsetof(AppState, fixDetails);
+    const size_t trackEnd = offsetof(AppState, penSize);
     return std::memcmp(a, b, outputsStart) == 0 &&
            std::memcmp(a + outputsEnd, b + outputsEnd, fixStart - outputsEnd) == 0 &&
-           std::memcmp(a + fixEnd, b + fixEnd, sizeof(AppState) - fixEnd) == 0;
+           std::memcmp(a + fixEnd, b + fixEnd, trackStart - fixEnd) == 0 &&
+           std::memcmp(a + trackEnd, b + trackEnd, sizeof(AppState) - trackEnd) == 0;
 }
 
 // The end of a sentence found the plain way: the first CR LF with a "*" three bytes before it,
@@ -114,6 +118,7 @@ void CheckFix(size_t length) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ResetAppState();
     appState.journalSlot = -1;  // no journal: a fuzz run writes no files of its own
+    appState.track.paused = 1;  // nor a track
     // The previous poll's verdict, which a block whose first "$" is its last byte leaves
     // standing; taken from the input's length so that both values are exercised.
     const int32_t previousValid = static_cast<int32_t>(size & 1);

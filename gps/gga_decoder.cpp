@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "gps/fix_details.h"
 #include "map/fix_placement.h"
 
 namespace {
@@ -186,6 +187,7 @@ void DecodeGga() {
     if (!QualityIsFix(fix.qualityText)) return;
     appState.fixValid = 1;
     BuildPositionLine(fix, fix.positionText);
+    DecodeFixDetails();
     PlaceFix(LatitudeDegrees(fix.latitudeText, fix.latHemisphereText),
              LongitudeDegrees(fix.longitudeText, fix.lonHemisphereText));
 }

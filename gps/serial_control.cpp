@@ -102,6 +102,7 @@ void StartGps() {
         appState.serial.forceNmea = 0;
     }
     appState.gpsRunning = 1;
+    appState.track.segmentBreak = 1;  // the recorded track starts a new segment
     PollGps();
 }
 

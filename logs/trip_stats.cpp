@@ -16,35 +16,29 @@ bool IsEmpty(int32_t slot) {
     return longitude < kEmptySampleThreshold && !(latitude >= kEmptySampleThreshold);
 }
 
-// The differences are float and so are the squares, as the figures have always been; each
-// step stands alone so that no compiler fuses a multiply and an add.
+// Geodesic on WGS 84 between two samples, widened from their floats; bearing from the first
+// point, 0 to 360.
+void Measure(int32_t from, int32_t to, double* km, double* bearing) {
+    double metres = 0.0;
+    double azimuth = 0.0;
+    GeodesicInverse(static_cast<double>(appState.logLatitude[from]),
+                    static_cast<double>(appState.logLongitude[from]),
+                    static_cast<double>(appState.logLatitude[to]),
+                    static_cast<double>(appState.logLongitude[to]), &metres, &azimuth);
+    *km = metres / 1000.0;
+    *bearing = azimuth < 0.0 ? azimuth + 360.0 : azimuth;
+}
+
 double Travelled(int32_t count) {
     double sum = 0.0;
     for (int32_t i = 0; i + 1 < count; ++i) {
         if (IsEmpty(i) || IsEmpty(i + 1)) continue;
-        const float dlat = appState.logLatitude[i] - appState.logLatitude[i + 1];
-        const float dlon = appState.logLongitude[i] - appState.logLongitude[i + 1];
-        const float dlon2 = dlon * dlon;
-        const float dlat2 = dlat * dlat;
-        const float s = dlon2 + dlat2;
-        sum += std::sqrt(static_cast<double>(s));
+        double km = 0.0;
+        double bearing = 0.0;
+        Measure(i, i + 1, &km, &bearing);
+        sum += km;
     }
-    return sum * kKmPerDegree;
-}
-
-// The start due east or west of the latest sample lies at 90 or 270; only equal points give 0.
-double Bearing(float firstLat, float firstLon, float latestLat, float latestLon, float dlat,
-               float dlon) {
-    if (firstLat > latestLat || firstLat < latestLat) {
-        const double angle =
-            std::atan(static_cast<double>(dlon) / std::fabs(static_cast<double>(dlat))) *
-            kDegreesPerRadian;
-        if (firstLat < latestLat) return 180.0 - angle;
-        return angle < 0.0 ? angle + 360.0 : angle;
-    }
-    if (firstLon > latestLon) return 90.0;
-    if (firstLon < latestLon) return 270.0;
-    return 0.0;
+    return sum;
 }
 
 // Appends to a text that has room for whatever the three values come to: a double's "%.3f"
@@ -71,17 +65,9 @@ TripStats MeasureTrip() {
     const int32_t count = std::clamp(appState.logCount, 0, kLogSlots);
     TripStats stats{Travelled(count), 0.0, 0.0};
     if (count == 0 || IsEmpty(0) || IsEmpty(count - 1)) return stats;
-    const int32_t last = count - 1;
-    const float firstLat = appState.logLatitude[0];
-    const float firstLon = appState.logLongitude[0];
-    const float latestLat = appState.logLatitude[last];
-    const float latestLon = appState.logLongitude[last];
-    const float dlon = firstLon - latestLon;
-    const float dlat = firstLat - latestLat;
-    const double squares =
-        std::pow(static_cast<double>(dlon), 2) + std::pow(static_cast<double>(dlat), 2);
-    stats.distance = std::sqrt(squares) * kKmPerDegree;
-    stats.bearing = Bearing(firstLat, firstLon, latestLat, latestLon, dlat, dlon);
+    Measure(count - 1, 0, &stats.distance, &stats.bearing);
+    // -0.0 would print as "-0.000".
+    if (stats.bearing == 0.0) stats.bearing = 0.0;
     return stats;
 }
 

@@ -1,22 +1,19 @@
 // The autolog's trip statistics ("info"): distance travelled along the samples, straight
 // distance from the latest sample back to the first, and the bearing of the first from the
-// latest. Flat-earth: degrees of latitude and of longitude (uncorrected for latitude) are the
-// sides of a right triangle, turned into kilometres by one factor.
+// latest. Each is a geodesic on the WGS 84 ellipsoid: its length, and its initial bearing.
 #pragma once
 
 #include "platform/platform.h"
 
-constexpr double kKmPerDegree = 111.12511157888889;
 // A sample whose longitude and latitude are both this close to 0 is empty: the zeros an erase,
 // a short file or unfilled slots leave. Empty samples are never measured.
 constexpr double kEmptySampleThreshold = 0.000001;
-// A little larger than 180 / pi, as the program has always used.
-constexpr double kDegreesPerRadian = 57.295780490442965;
 
 struct TripStats {
     double travelled;  // km, along consecutive non-empty samples
     double distance;   // km, latest sample to the first
-    double bearing;    // degrees clockwise from north, from the latest sample to the first
+    double bearing;    // initial bearing from the latest sample to the first, degrees clockwise
+                       // from north, 0 to 360
 };
 
 // Of slots 0 to logCount - 1 of appState's store. A pair with an empty sample adds nothing; an

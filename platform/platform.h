@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/coordinates/coordinate_systems.h"
+#include "platform/coordinates/geodesic.h"
 #include "platform/coordinates/geotiff_tags.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/file_dialog.h"
@@ -13,6 +14,7 @@
 #include "platform/drawing/shape_drawing.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/files.h"
+#include "platform/files/folders.h"
 #include "platform/files/state_files.h"
 #include "platform/images/image_files.h"
 #include "platform/resources/resources.h"

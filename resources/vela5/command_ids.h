@@ -133,3 +133,18 @@ constexpr int IDC_MANUAL_LOG_SAVE = 1005;
 constexpr int IDC_MANUAL_LOG_READ = 1006;
 constexpr int IDC_MANUAL_LOG_TEXT = 1007;
 constexpr int IDC_MANUAL_LOG_CLEAR = 1008;
+
+// Tools > Track > rec: the track recorder
+constexpr int IDM_REC_PAUSE = 40401;
+constexpr int IDM_REC_RESUME = 40402;
+constexpr int IDM_REC_EVERY_1S = 40403;
+constexpr int IDM_REC_EVERY_5S = 40404;
+constexpr int IDM_REC_EVERY_10S = 40405;
+constexpr int IDM_REC_MOVE_0M = 40406;
+constexpr int IDM_REC_MOVE_10M = 40407;
+constexpr int IDM_REC_MOVE_50M = 40408;
+constexpr int IDM_REC_HDOP_ANY = 40409;
+constexpr int IDM_REC_HDOP_2 = 40410;
+constexpr int IDM_REC_HDOP_5 = 40411;
+constexpr int IDM_TRACK_SHOW = 40412;
+constexpr int IDM_TRACK_HIDE = 40413;

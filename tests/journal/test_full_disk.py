@@ -93,8 +93,10 @@ class FullDiskTest(unittest.TestCase):
             os.remove(os.path.join(self.disk, "state", "movingmap", name))
 
         # Sampling until the disk is full, then saves that cannot fit.
-        # The person is told once that the journal is no longer written.
-        script = feed.sampling_script("feed.nmea", FIXES - 10)
+        # The track recorder paused: the journal alone fills the disk. The person is told once
+        # that the journal is no longer written.
+        script = feed.sampling_script("feed.nmea", FIXES - 10).replace(
+            'menu "Go"', 'menu Tools Track rec pause\nmenu "Go"', 1)
         script += JOURNAL_FAILS.format(folder=self.state_folder()) + "answer ok\n"
         script += SAVE.format(name="disk/saved.txt") + SAVE.format(name="disk/saved.gpx")
         self.run_program(script, full=True)

@@ -61,41 +61,42 @@ TEST_F(TripStatsMessage, WorkedValues) {
     const Case cases[] = {
         {"EmptyStore", {}, Message("0.000", "0.000", "0.000")},
         {"OneSampleIsStartAndLatest", {{13.0f, 80.2f}}, Message("0.000", "0.000", "0.000")},
-        {"StartDueWestAt270",
+        // Along a parallel the great circle leaves a little poleward of due west or east.
+        {"StartDueWestJustPast270",
          {{13.0f, 80.2f}, {13.0f, 80.21f}},
-         Message("1.111", "1.111", "270.000")},
-        {"StartDueEastAt90",
+         Message("1.085", "1.085", "270.001")},
+        {"StartDueEastJustBelow90",
          {{13.0f, 80.21f}, {13.0f, 80.2f}},
-         Message("1.111", "1.111", "90.000")},
+         Message("1.085", "1.085", "89.999")},
         {"EqualPointsAt0", {{13.0f, 80.2f}, {13.0f, 80.2f}}, Message("0.000", "0.000", "0.000")},
         {"StartSouthWest",
          {{13.0f, 80.2f}, {13.0f, 80.21f}, {13.01f, 80.21f}},
-         Message("2.223", "1.572", "225.005")},
+         Message("2.191", "1.550", "224.445")},
         {"StartNorthEast",
          {{13.01f, 80.21f}, {13.0f, 80.21f}, {13.0f, 80.2f}},
-         Message("2.223", "1.572", "45.005")},
+         Message("2.191", "1.550", "44.443")},
         {"AnEmptySampleBreaksBothItsSegments",
          {{13.0f, 80.2f}, {0.0f, 0.0f}, {13.01f, 80.2f}},
-         Message("0.000", "1.111", "180.000")},
-        {"StartDueNorthAt0", {{13.01f, 80.2f}, {13.0f, 80.2f}}, Message("1.111", "1.111", "0.000")},
+         Message("0.000", "1.106", "180.000")},
+        {"StartDueNorthAt0", {{13.01f, 80.2f}, {13.0f, 80.2f}}, Message("1.106", "1.106", "0.000")},
         {"StartNorthWestBelow0Adds360",
          {{13.01f, 80.2f}, {13.0f, 80.21f}},
-         Message("1.572", "1.572", "314.995")},
+         Message("1.550", "1.550", "315.557")},
         {"AnEmptyFirstSampleGivesNoDistance",
          {{0.0f, 0.0f}, {13.0f, 80.2f}, {13.0f, 80.21f}},
-         Message("1.111", "0.000", "0.000")},
+         Message("1.085", "0.000", "0.000")},
         {"AnEmptyLatestSampleGivesNoDistance",
          {{13.0f, 80.2f}, {13.0f, 80.21f}, {0.0f, 0.0f}},
-         Message("1.111", "0.000", "0.000")},
+         Message("1.085", "0.000", "0.000")},
         {"OnlyTheLongitudeNearZeroIsNotEmpty",
          {{13.0f, 0.0f}, {13.0f, 0.01f}},
-         Message("1.111", "1.111", "270.000")},
+         Message("1.085", "1.085", "270.001")},
         {"OnlyTheLatitudeNearZeroIsNotEmpty",
          {{0.0f, 80.2f}, {0.0f, 80.21f}},
-         Message("1.111", "1.111", "270.000")},
+         Message("1.113", "1.113", "270.000")},
         {"LongDistancesKeepThreeDecimals",
          {{13.0f, 80.2f}, {-13.0f, -80.2f}},
-         Message("18057.115", "18057.115", "80.793")},
+         Message("17910.001", "17910.001", "87.843")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,7 +110,7 @@ TEST_F(TripStatsMessage, OnlySlotsBelowTheCountAreMeasured) {
     // After a restart the old samples stay in the slots above the count.
     Store({{13.0f, 80.2f}, {13.0f, 80.21f}, {13.01f, 80.21f}, {14.0f, 81.0f}});
     appState.logCount = 2;
-    EXPECT_EQ(Shown(), Message("1.111", "1.111", "270.000"));
+    EXPECT_EQ(Shown(), Message("1.085", "1.085", "270.001"));
 }
 
 TEST_F(TripStatsMessage, TheDecimalPointIsAPointUnderAnyLocale) {
@@ -120,7 +121,7 @@ TEST_F(TripStatsMessage, TheDecimalPointIsAPointUnderAnyLocale) {
         if (!german.active) GTEST_SKIP() << "no German locale can be built here";
         shown = Shown();
     }
-    EXPECT_EQ(shown, Message("2.223", "1.572", "225.005"));
+    EXPECT_EQ(shown, Message("2.191", "1.550", "224.445"));
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+// Folders of the program's own files and the length of a file: what the track recorder needs
+// beside the state folder (state_files.h).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win_types.h"
+
+// The folder at `path` and every missing one above it, each private to the user; TRUE when it
+// is there afterwards.
+BOOL CreateFolderW(LPCWSTR path);
+
+// Calls `each` with the name (without the folder) of every regular file of `folder` whose name
+// ends with `suffix`, in name order; how many there were.
+int32_t ForEachFileEndingWith(LPCWSTR folder, LPCWSTR suffix,
+                              void (*each)(void* context, LPCWSTR name), void* context);
+
+// Reads `count` bytes at `offset` of an open file, whatever its position; FALSE unless all
+// were read.
+BOOL ReadFileAt(HANDLE file, uint64_t offset, void* bytes, DWORD count);
+
+// Cuts or extends an open file to `length` bytes.
+BOOL SetFileLength(HANDLE file, uint64_t length);

@@ -1,0 +1,86 @@
+"""The track recorder on a disk that fills up: a tiny file system holds the state folder while
+the program records 3000 fixes on the demo map. It says "can't write track file, recording in
+memory" once and goes on polling under that message (the poll never waits for the disk); the
+file stops between points and, after the next start, is whole GPX with every point it took,
+the same points as a run with room.
+
+The tiny file system is a 64 KiB tmpfs mounted for the test when it runs as root; otherwise a
+file-size limit of 64 KiB (RLIMIT_FSIZE) on the program makes its writes fail the same way.
+
+usage: test_track_full_disk.py VELA5_SCRIPT"""
+
+import os
+import shutil
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import feed  # noqa: E402
+import test_full_disk  # noqa: E402
+import track_feed  # noqa: E402
+import track_peers  # noqa: E402
+
+PROGRAM = None
+FIXES = 3000  # about 300 KB of track, more than the disk holds
+MESSAGE = 'box "Error" "can\'t write track file, recording in memory"'
+
+
+class TrackFullDisk(unittest.TestCase):
+    def setUp(self):
+        self.work = feed.work_folder("track-full-", FIXES)
+        self.disk = os.path.join(self.work, "disk")
+        os.mkdir(self.disk)
+        self.mounted = test_full_disk.mount_tiny(self.disk)
+        print("the tiny disk: %s" % ("a 64 KiB tmpfs" if self.mounted
+                                     else "a 64 KiB file-size limit (RLIMIT_FSIZE)"))
+
+    def tearDown(self):
+        if self.mounted:
+            subprocess.run(["umount", self.disk])
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def run_program(self, script, state, full=False):
+        with open(os.path.join(self.work, "run.script"), "w") as out:
+            out.write(script)
+        env = dict(os.environ, XDG_STATE_HOME=state)
+        limit = full and not self.mounted
+        result = subprocess.run([PROGRAM, "run.script"], cwd=self.work, env=env,
+                                capture_output=True, timeout=300,
+                                preexec_fn=test_full_disk.limit_file_size if limit else None)
+        self.assertEqual(result.returncode, 0, result.stdout.decode()[-2000:] +
+                         result.stderr.decode())
+        return result.stdout.decode()
+
+    def test_a_full_disk_is_said_once_and_the_file_stays_whole(self):
+        record = feed.sampling_script("feed.nmea", FIXES - 10).replace(
+            'menu "Go"', 'menu Tools Autolog off\nmenu "Go"', 1)
+        room = os.path.join(self.work, "room")
+        self.run_program(record, room)
+        with open(track_feed.track_files(room)[0]) as f:
+            reference = [p for s in track_feed.segments(f.read(), dates=False) for p in s]
+
+        state = os.path.join(self.disk, "state")
+        out = self.run_program(record + MESSAGE.replace("box", "expect box", 1) +
+                               "\nanswer ok\nrun 20\n", state, full=True)
+        self.assertEqual(out.count(MESSAGE), 1)
+        # Polls went on while the message was open.
+        shown = out.index(MESSAGE)
+        self.assertGreater(out[shown:out.index("> answer ok", shown)].count("poll COM1 200"), 100)
+
+        self.run_program("answer ok\n", state)  # the next start closes the file
+        files = track_feed.track_files(state)
+        self.assertEqual(len(files), 1, files)
+        self.assertTrue(track_peers.well_formed(files[0]))
+        with open(files[0]) as f:
+            points = [p for s in track_feed.segments(f.read(), dates=False) for p in s]
+        print("the track held %d points when the disk was full" % len(points))
+        self.assertGreater(len(points), 100)
+        self.assertLess(len(points), len(reference))
+        self.assertEqual(points, reference[:len(points)])
+        self.assertEqual(track_peers.gpsbabel_segments(files[0]), [len(points)])
+
+
+if __name__ == "__main__":
+    PROGRAM = sys.argv.pop(1)
+    unittest.main()
