@@ -21,8 +21,11 @@ int AppMain(HINSTANCE instance, int showCommand) {
             DispatchMessageW(&message);
         }
         // The poll at the end of the message reports nothing: a journal that stopped being
-        // written, or is written again, is told here, after it.
-        if (IsWindowVisible(appState.mainWindow)) ReportJournalWriting(appState.mainWindow);
+        // written, or is written again, and a track that waits in memory are told here.
+        if (IsWindowVisible(appState.mainWindow)) {
+            ReportJournalWriting(appState.mainWindow);
+            ReportTrackWriting(appState.mainWindow);
+        }
     }
     CloseJournals();  // a clean end: the journals are kept under their dated names
     return static_cast<int>(message.wParam);

@@ -45,7 +45,8 @@ struct TrackRecorder {
     int64_t tailOffset;       // where the closing tags stand, and the next point goes
     int32_t pointsInFile;
     int32_t segmentsInFile;
-    int32_t failing;  // the last write failed; said once until one works again
+    int32_t failing;      // the last write failed; said once until one works again
+    int32_t failingTold;  // the person has been told of this failure
     int32_t hasLastFix;
     double lastFixTime;  // seconds since 1970 of the last good fix
     int32_t hasLastPoint;

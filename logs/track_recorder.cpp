@@ -47,12 +47,9 @@ bool Reserve(int32_t more) {
     return true;
 }
 
+// Noted only: the poll reports nothing, ReportTrackWriting tells it after the poll.
 void SayNotWritten() {
-    TrackRecorder& t = appState.track;
-    if (t.failing) return;
-    t.failing = 1;
-    MessageBoxW(appState.mainWindow, u"can't write track file, recording in memory", u"Error",
-                MB_OK);
+    appState.track.failing = 1;
 }
 
 // A new file named by the first point's time; a name taken already gets "-2", "-3"...
@@ -200,4 +197,15 @@ void SetTrackMinimumMove(int32_t metres) {
 
 void SetTrackHdopGate(double hdop) {
     appState.track.hdopGate = hdop;
+}
+
+void ReportTrackWriting(HWND owner) {
+    TrackRecorder& t = appState.track;
+    if (t.failing == 0) {
+        t.failingTold = 0;  // a write worked: the next failure is told again
+        return;
+    }
+    if (t.failingTold != 0) return;
+    t.failingTold = 1;
+    MessageBoxW(owner, u"can't write track file, recording in memory", u"Error", MB_OK);
 }

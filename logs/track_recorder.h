@@ -23,5 +23,10 @@ void SetTrackHdopGate(double hdop);  // 0: no gate
 // "$XDG_STATE_HOME/movingmap/tracks/"; FALSE when there is no state folder.
 BOOL TrackFolder(WCHAR* folder);
 
+// A disk that stopped taking points, since the person was last told: a box over `owner` says
+// so, once until a write works again. Never called inside the poll, which reports nothing: the
+// main loop calls it after each message it has handled.
+void ReportTrackWriting(HWND owner);
+
 // At start-up: the track files a crash cut are closed into whole GPX again.
 void CloseCutTrackFiles();

@@ -117,11 +117,16 @@ TEST_F(TrackRecorderTest, AFolderThatTakesNoFileIsSaidOnceAndThePointsWaitForIt)
     WriteBytes("movingmap/tracks", "in the way");
     const char* times[] = {"060000", "060001", "060002", "060003", "060004", "060005"};
     for (int i = 0; i < 4; ++i) Poll(times[i], 0.001 * i, "040127");
+    EXPECT_EQ(frontEnd.boxes.size(), 0u) << "the poll reports nothing";
+    // What the main loop does after each message.
+    ReportTrackWriting(appState.mainWindow);
+    ReportTrackWriting(appState.mainWindow);
     ASSERT_EQ(frontEnd.boxes.size(), 1u);
     EXPECT_EQ(frontEnd.BoxTexts()[0], "Error: can't write track file, recording in memory");
 
     ASSERT_EQ(std::remove((folder + "/movingmap/tracks").c_str()), 0);
     for (int i = 4; i < 6; ++i) Poll(times[i], 0.001 * i, "040127");
+    ReportTrackWriting(appState.mainWindow);
     EXPECT_EQ(frontEnd.boxes.size(), 1u);
     const std::string track = Track();
     EXPECT_EQ(Times(track),
