@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "platform/text/text_encoding.h"
 #include "tests/unit/fake_frontend.h"
+#include "tests/unit/scratch_files.h"
 
 namespace {
 
@@ -126,29 +127,23 @@ TEST(CoordinateSystems, KindsAndPlaces) {
 
 constexpr MapCalibration kPrevious = {1.5, 2.5, 3.5, 4.5, 6, 7, 8, 9};
 
-class Georeference : public ::testing::Test {
+class Georeference : public ::testing::Test, protected testing_support::ScratchFolder {
   protected:
     void SetUp() override {
         testing_support::ResetAll(frontEnd);
         ASSERT_TRUE(InitMainWindow(&editionResources, SW_SHOW));
         frontEnd.boxes.clear();  // the driving warning
-        char pattern[] = "/tmp/georeference-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        MakeFolder("georeference");
         appState.calibration = kPrevious;
         MapOfSize(64, 48);
     }
     void TearDown() override {
         platform::ResetPlatform();
-        ASSERT_EQ(std::system(("rm -rf " + folder).c_str()), 0);
+        RemoveFolder();
     }
 
     void MapOfSize(int width, int height) {
         InstallMapSurface(CreateBitmap(width, height, 1, 32, nullptr));
-    }
-    std::u16string Write(const std::string& name, const std::string& bytes) {
-        std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
-        return platform::FromUtf8(folder + "/" + name);
     }
     static std::string Terms(double a, double d, double b, double e, double c, double f) {
         char text[256];
@@ -165,7 +160,6 @@ class Georeference : public ::testing::Test {
     }
 
     testing_support::FakeFrontEnd frontEnd;
-    std::string folder;
 };
 
 // 64 x 48 pixels from 80.0 to 80.1 E and 13.0 to 13.1 N: pixel centres half a pixel in.
