@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/app_state.h"
+#include "fuzz/first_input.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/store_snapshot.h"
 #include "logs/autolog_file.h"
@@ -129,11 +130,7 @@ void CheckWriteAndReadBack() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A cap on work per input: a file far larger than a full store says nothing new.
     if (size > 1 << 20) return 0;
-    static bool started = [] {
-        ResetAppState();
-        return true;
-    }();
-    (void)started;
+    OnFirstInput([] { ResetAppState(); });
     SeedStore();
     Snapshot(before);
     // The loader reads the file whole and ends it with a NUL; the text ends at the first one.

@@ -16,6 +16,7 @@
 
 #include "base/app_state.h"
 #include "base/projection.h"
+#include "fuzz/first_input.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_path.h"
 #include "map/calibration_file.h"
@@ -104,11 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A cap on work per input: eight fields need no more, however padded.
     if (size > 1 << 16) return 0;
     static const std::u16string path = ScratchPath();
-    static bool started = [] {
-        ResetAppState();
-        return true;
-    }();
-    (void)started;
+    OnFirstInput([] { ResetAppState(); });
 
     // The loader reads the file whole and ends it with a NUL; the text ends at the first one.
     const std::string input(reinterpret_cast<const char*>(data), size);
@@ -119,10 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(SameCalibration(read, expected));
 
     // The same bytes from a file, NULs and all.
-    FILE* file = std::fopen(std::string(path.begin(), path.end()).c_str(), "wb");
-    FUZZ_CHECK(file != nullptr);
-    FUZZ_CHECK(std::fwrite(data, 1, size, file) == size);
-    FUZZ_CHECK(std::fclose(file) == 0);
+    WriteScratchFile(std::string(path.begin(), path.end()), data, size);
     appState.calibration = Sentinel();
     const BOOL loaded = LoadCalibration(path.c_str());
     std::remove(std::string(path.begin(), path.end()).c_str());

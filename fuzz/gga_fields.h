@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/app_state.h"
+#include "fuzz/fuzz_check.h"
+
 template <typename Char, size_t N>
 bool Terminated(const Char (&text)[N]) {
     for (size_t i = 0; i < N; ++i) {
@@ -36,4 +39,22 @@ bool FieldIsCutFrom(const char (&text)[N], const char* sentence, int32_t index) 
     if (field == nullptr) return text[0] == 0;
     const size_t kept = length < N - 1 ? length : N - 1;
     return std::strlen(text) == kept && std::memcmp(text, field, kept) == 0;
+}
+
+// Every text of the fix ends within its buffer.
+inline bool FixTextsTerminated(const FixState& fix) {
+    return Terminated(fix.timeText) && Terminated(fix.latitudeText) &&
+           Terminated(fix.latHemisphereText) && Terminated(fix.longitudeText) &&
+           Terminated(fix.lonHemisphereText) && Terminated(fix.qualityText) &&
+           Terminated(fix.positionText);
+}
+
+// A fix reads its six fields by position; each text is that field, cut to fit.
+inline void CheckFieldsCutFrom(const FixState& fix, const char* sentence) {
+    FUZZ_CHECK(FieldIsCutFrom(fix.timeText, sentence, 1));
+    FUZZ_CHECK(FieldIsCutFrom(fix.latitudeText, sentence, 2));
+    FUZZ_CHECK(FieldIsCutFrom(fix.latHemisphereText, sentence, 3));
+    FUZZ_CHECK(FieldIsCutFrom(fix.longitudeText, sentence, 4));
+    FUZZ_CHECK(FieldIsCutFrom(fix.lonHemisphereText, sentence, 5));
+    FUZZ_CHECK(FieldIsCutFrom(fix.qualityText, sentence, 6));
 }

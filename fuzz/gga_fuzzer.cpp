@@ -15,6 +15,7 @@
 #include <string>
 
 #include "base/app_state.h"
+#include "fuzz/first_input.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/gga_fields.h"
 #include "gps/gga_decoder.h"
@@ -95,14 +96,12 @@ AppState after;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool started = [] {
+    OnFirstInput([] {
         ResetAppState();
         SetUpWorldMap();
         appState.journalSlot = -1;  // no journal: a fuzz run writes no files of its own
         appState.track.paused = 1;  // nor a track
-        return true;
-    }();
-    (void)started;
+    });
     Prepare();
     // A frame is at most the 199 bytes a block holds before its terminator; it ends at its
     // first NUL, as the decoder reads it.
@@ -116,16 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DecodeGga();
 
     const FixState& fix = appState.fix;
-    FUZZ_CHECK(Terminated(fix.timeText) && Terminated(fix.latitudeText) &&
-               Terminated(fix.latHemisphereText) && Terminated(fix.longitudeText) &&
-               Terminated(fix.lonHemisphereText) && Terminated(fix.qualityText) &&
-               Terminated(fix.positionText));
-    FUZZ_CHECK(FieldIsCutFrom(fix.timeText, sentence, 1));
-    FUZZ_CHECK(FieldIsCutFrom(fix.latitudeText, sentence, 2));
-    FUZZ_CHECK(FieldIsCutFrom(fix.latHemisphereText, sentence, 3));
-    FUZZ_CHECK(FieldIsCutFrom(fix.longitudeText, sentence, 4));
-    FUZZ_CHECK(FieldIsCutFrom(fix.lonHemisphereText, sentence, 5));
-    FUZZ_CHECK(FieldIsCutFrom(fix.qualityText, sentence, 6));
+    FUZZ_CHECK(FixTextsTerminated(fix));
+    CheckFieldsCutFrom(fix, sentence);
 
     size_t ignored = 0;
     const bool allFields = GgaField(sentence, 6, ignored) != nullptr;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/app_state.h"
+#include "fuzz/first_input.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/store_snapshot.h"
 #include "logs/autolog_gpx.h"
@@ -89,11 +90,7 @@ void CheckNotebook(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A cap on work per input: larger files say nothing new about the reader.
     if (size > 1 << 20) return 0;
-    static bool started = [] {
-        ResetAppState();
-        return true;
-    }();
-    (void)started;
+    OnFirstInput([] { ResetAppState(); });
     CheckStore(data, size);
     CheckNotebook(data, size);
     return 0;

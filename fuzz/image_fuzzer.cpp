@@ -49,10 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QSize declared = QImageReader(&buffer).size();
     if (int64_t{declared.width()} * declared.height() > kMostDecodedPixels) return 0;
 
-    FILE* file = std::fopen(path.c_str(), "wb");
-    FUZZ_CHECK(file != nullptr);
-    FUZZ_CHECK(std::fwrite(data, 1, size, file) == size);
-    FUZZ_CHECK(std::fclose(file) == 0);
+    WriteScratchFile(path, data, size);
     HBITMAP bitmaps[2] = {SHLoadImageFile(widePath.c_str()), SHLoadDIBitmap(widePath.c_str())};
     std::remove(path.c_str());
     if (format != ImageFormat::Bmp) FUZZ_CHECK(bitmaps[1] == nullptr);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/app_state.h"
+#include "fuzz/first_input.h"
 #include "fuzz/fuzz_check.h"
 #include "logs/manual_log_text.h"
 
@@ -55,11 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const BYTE* file = data + 2;
     const int64_t count = static_cast<int64_t>(size) - 2;
 
-    static bool started = [] {
-        MakePattern();
-        return true;
-    }();
-    (void)started;
+    OnFirstInput([] { MakePattern(); });
     FillNotebook(length);
     std::memcpy(before, appState.manualLogText, sizeof before);
     const BOOL read = AppendManualLogBytes(appState.manualLogText, kManualLogCapacity, file, count);

@@ -92,25 +92,16 @@ void CheckNmeaText(size_t length) {
 
 void CheckFix(size_t length) {
     const FixState& fix = appState.fix;
-    FUZZ_CHECK(Terminated(fix.timeText) && Terminated(fix.latitudeText) &&
-               Terminated(fix.latHemisphereText) && Terminated(fix.longitudeText) &&
-               Terminated(fix.lonHemisphereText) && Terminated(fix.qualityText) &&
-               Terminated(fix.positionText));
+    FUZZ_CHECK(FixTextsTerminated(fix));
     FUZZ_CHECK(appState.fixValid == 0 || appState.fixValid == 1);
     if (appState.fixValid == 0) return;
 
     const char* sentence = appState.sentenceText;
     FUZZ_CHECK(appState.sentenceValid == 1);
     FUZZ_CHECK(IsGgaSentence(sentence, static_cast<int32_t>(length)) == 1);
-    // A fix reads its six fields by position; each text is that field, cut to fit.
     size_t ignored = 0;
     FUZZ_CHECK(GgaField(sentence, 6, ignored) != nullptr);
-    FUZZ_CHECK(FieldIsCutFrom(fix.timeText, sentence, 1));
-    FUZZ_CHECK(FieldIsCutFrom(fix.latitudeText, sentence, 2));
-    FUZZ_CHECK(FieldIsCutFrom(fix.latHemisphereText, sentence, 3));
-    FUZZ_CHECK(FieldIsCutFrom(fix.longitudeText, sentence, 4));
-    FUZZ_CHECK(FieldIsCutFrom(fix.lonHemisphereText, sentence, 5));
-    FUZZ_CHECK(FieldIsCutFrom(fix.qualityText, sentence, 6));
+    CheckFieldsCutFrom(fix, sentence);
 }
 
 }  // namespace

@@ -33,13 +33,6 @@ std::string ScratchDirectory() {
     return directory;
 }
 
-void WritePart(const std::string& path, const uint8_t* data, size_t size) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    FUZZ_CHECK(file != nullptr);
-    FUZZ_CHECK(size == 0 || std::fwrite(data, 1, size, file) == size);
-    FUZZ_CHECK(std::fclose(file) == 0);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -74,9 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     appState.surfaceScale = kSurfaceScale;
     appState.autoColor = static_cast<int32_t>(shpLength & 1);
     appState.labelsOn = static_cast<int32_t>(shxLength & 1);
-    WritePart(base + "shp", shp, shpLength);
-    WritePart(base + "shx", shx, shxLength);
-    WritePart(base + "dbf", dbf, dbfLength);
+    WriteScratchFile(base + "shp", shp, shpLength);
+    WriteScratchFile(base + "shx", shx, shxLength);
+    WriteScratchFile(base + "dbf", dbf, dbfLength);
 
     if (LoadShapeSet(nullptr, shpPath.c_str())) {
         FUZZ_CHECK(appState.mapLoaded == 1 && appState.generatedMap == 1);

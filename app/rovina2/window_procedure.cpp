@@ -4,13 +4,11 @@
 #include <iterator>
 
 #include "app/command_dispatch.h"
+#include "app/common_messages.h"
 #include "app/main_window.h"
-#include "app/map_view.h"
 #include "app/rovina2/task_bar.h"
-#include "app/shell_handlers.h"
 #include "app/view_input.h"
 #include "base/app_state.h"
-#include "gps/nmea_reader.h"
 #include "resources/command_ids.h"
 
 namespace {
@@ -51,16 +49,6 @@ BOOL InitMainWindow(HINSTANCE instance, int showCommand) {
 
 LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_CREATE:
-            appState.mainWindow = window;
-            OnMainWindowCreate(window);
-            break;
-        case WM_DESTROY:
-            OnMainWindowDestroy(window);
-            break;
-        case WM_PAINT:
-            PaintMapView(window);
-            break;
         case WM_KEYDOWN:
             // Any key ends track stamping; an arrow repaints through UpdateWindow.
             appState.trackOn = 0;
@@ -71,19 +59,10 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
             DispatchCommand(window, LOWORD(wParam), wParam, lParam);
             if (LOWORD(wParam) == IDM_STOP) return 0;
             break;
-        case WM_MOUSEMOVE:
-            HandleStylusMove(window, lParam);
-            break;
-        case WM_LBUTTONDOWN:
-            HandleStylusDown(window, lParam);
-            break;
-        case WM_LBUTTONUP:
-            HandleStylusUp(window, lParam);
-            break;
         default:
-            return DefWindowProcW(window, message, wParam, lParam);
+            if (!HandleCommonMessage(window, message, lParam)) {
+                return DefWindowProcW(window, message, wParam, lParam);
+            }
     }
-    // The closing poll: every handled message ends with one read of the GPS while it runs.
-    if (appState.gpsRunning == 0) return 0;
-    return PollGps();
+    return EndHandledMessage();
 }

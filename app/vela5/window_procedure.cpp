@@ -1,12 +1,12 @@
 // vela5: the start-up with its single-instance test and the full-screen switch, and the
 // message set of the window procedure.
 #include "app/command_dispatch.h"
+#include "app/common_messages.h"
 #include "app/main_window.h"
 #include "app/map_view.h"
 #include "app/shell_handlers.h"
 #include "app/view_input.h"
 #include "base/app_state.h"
-#include "gps/nmea_reader.h"
 #include "resources/command_ids.h"
 
 BOOL InitMainWindow(HINSTANCE instance, int showCommand) {
@@ -38,20 +38,10 @@ BOOL InitMainWindow(HINSTANCE instance, int showCommand) {
 
 LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_CREATE:
-            appState.mainWindow = window;
-            OnMainWindowCreate(window);
-            break;
-        case WM_DESTROY:
-            OnMainWindowDestroy(window);
-            break;
         case WM_ACTIVATE:
             OnMainWindowActivate(window, wParam, lParam);
             break;
         case WM_SETTINGCHANGE:
-            break;
-        case WM_PAINT:
-            PaintMapView(window);
             break;
         case WM_KEYDOWN:
             HandleViewKey(window, static_cast<UINT>(wParam));
@@ -62,19 +52,10 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
                 return DefWindowProcW(window, message, wParam, lParam);
             }
             break;
-        case WM_MOUSEMOVE:
-            HandleStylusMove(window, lParam);
-            break;
-        case WM_LBUTTONDOWN:
-            HandleStylusDown(window, lParam);
-            break;
-        case WM_LBUTTONUP:
-            HandleStylusUp(window, lParam);
-            break;
         default:
-            return DefWindowProcW(window, message, wParam, lParam);
+            if (!HandleCommonMessage(window, message, lParam)) {
+                return DefWindowProcW(window, message, wParam, lParam);
+            }
     }
-    // The closing poll: every handled message ends with one read of the GPS while it runs.
-    if (appState.gpsRunning == 0) return 0;
-    return PollGps();
+    return EndHandledMessage();
 }

@@ -6,7 +6,6 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -28,13 +27,24 @@ constexpr std::chrono::milliseconds kFrame{16};
 // input can change the screen, and input is handled at once: paints may come this far apart.
 constexpr std::chrono::milliseconds kStillFrame{100};
 
+// One side of "WIDTHxHEIGHT": one to five digits, above zero. By hand rather than by
+// QRegularExpression, whose engine would be loaded and compiled for this alone at every start.
+int ScreenSide(QStringView text) {
+    if (text.isEmpty() || text.size() > 5) return 0;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9') return 0;
+    }
+    return text.toInt();
+}
+
 }  // namespace
 
 QSize ChosenScreenSize() {
-    static const QRegularExpression pattern("^([0-9]{1,5})x([0-9]{1,5})$");
-    QRegularExpressionMatch match = pattern.match(qEnvironmentVariable("VELA5_SCREEN"));
-    if (match.hasMatch()) {
-        QSize size(match.captured(1).toInt(), match.captured(2).toInt());
+    const QString chosen = qEnvironmentVariable("VELA5_SCREEN");
+    const qsizetype cross = chosen.indexOf(u'x');
+    if (cross >= 0) {
+        const QSize size(ScreenSide(QStringView(chosen).left(cross)),
+                         ScreenSide(QStringView(chosen).mid(cross + 1)));
         if (size.width() > 0 && size.height() > 0) return size;
     }
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -45,7 +55,7 @@ QtFrontEnd::QtFrontEnd(QSize screenSize)
     : window_(std::make_unique<ScreenWidget>(*this, screenSize)) {
     // The executable's name: the edition's.
     window_->setWindowTitle(QCoreApplication::applicationName());
-    QGuiApplication::setWindowIcon(EditionIcon());
+    SetEditionIconAfterFirstPaint(*window_);
     menuBar_ = new MenuBarWidget(*this, window_.get());
     commandBar_ = new CommandBarWidget(*this, window_.get());
     window_->SetBars(menuBar_, commandBar_);

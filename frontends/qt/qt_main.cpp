@@ -6,10 +6,12 @@
 #include "app/program_entry.h"
 #include "frontends/qt/play_command.h"
 #include "frontends/qt/qt_frontend.h"
+#include "frontends/qt/window_style.h"
 #include "platform/frontend.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    qtfront::UseWindowStyle();
     // The program ends when its own loop does, not when Qt's last window closes.
     QApplication::setQuitOnLastWindowClosed(false);
     // The installed menu entry has the executable's name; desktops take the window's icon from it.

@@ -47,9 +47,7 @@ bool PlotRun(Pixel* pixels, int width, int height, const Run& run, int64_t begin
             break;  // the minor position only moves one way: past the far edge, it stays out
         }
         at += majorStride;
-        walk.remainder += walk.twiceMinor;
-        if (walk.remainder >= walk.twiceMajor) {
-            walk.remainder -= walk.twiceMajor;
+        if (walk.Next()) {
             minor += run.minorSign;
             at += minorStride;
         }
@@ -77,26 +75,10 @@ bool DrawThinLine(DrawingContext& dc, POINT from, POINT to, Ink ink) {
 }
 
 bool DrawWideLine(DrawingContext& dc, POINT from, POINT to, int width, Ink ink) {
-    switch (width) {
-        case 1:
-            return StampFootprint<1>(dc, from, to, 0, ink);
-        case 2:
-            return StampFootprint<2>(dc, from, to, 0, ink);
-        case 3:
-            return StampFootprint<3>(dc, from, to, 0, ink);
-        case 4:
-            return StampFootprint<4>(dc, from, to, 0, ink);
-        case 5:
-            return StampFootprint<5>(dc, from, to, 0, ink);
-        case 6:
-            return StampFootprint<6>(dc, from, to, 0, ink);
-        case 7:
-            return StampFootprint<7>(dc, from, to, 0, ink);
-        case 8:
-            return StampFootprint<8>(dc, from, to, 0, ink);
-        default:
-            return DrawWideLineByRows(dc, from, to, width, ink);
-    }
+    return WithFixedFootprint(
+        std::integer_sequence<int, 1, 2, 3, 4, 5, 6, 7, 8>{}, width,
+        [&]<int Width>() { return StampFootprint<Width>(dc, from, to, 0, ink); },
+        [&] { return DrawWideLineByRows(dc, from, to, width, ink); });
 }
 
 bool DrawWideLineByRows(DrawingContext& dc, POINT from, POINT to, int width, Ink ink) {

@@ -50,6 +50,17 @@ struct FixedFootprint {
     }));
 };
 
+// `fixed.template operator()<W>()` for the fixed footprint W among `Widths` that equals
+// `width`, else `other()`.
+template <int... Widths, typename Fixed, typename Other>
+bool WithFixedFootprint(std::integer_sequence<int, Widths...>, int width, Fixed fixed,
+                        Other other) {
+    bool drawn = false;
+    const bool fixedWidth =
+        ((width == Widths && (drawn = fixed.template operator()<Widths>(), true)) || ...);
+    return fixedWidth ? drawn : other();
+}
+
 // The footprint around `centre`, one row after another, each row's length a constant.
 template <int Width, typename Pixel, size_t... Row>
 void StampRows(Pixel* centre, int64_t columns, Pixel value, std::index_sequence<Row...>) {
@@ -97,9 +108,7 @@ bool StampFootprint(Pixel* pixels, int width, int height, const Run& run, int64_
         }
         major += run.majorSign;
         at += majorStride;
-        walk.remainder += walk.twiceMinor;
-        if (walk.remainder >= walk.twiceMajor) {
-            walk.remainder -= walk.twiceMajor;
+        if (walk.Next()) {
             minor += run.minorSign;
             at += minorStride;
         }

@@ -218,23 +218,16 @@ bool StampChain(DrawingContext& dc, Pixel* pixels, const POINT* points, int coun
 template <typename Pixel>
 bool DrawWideChain(DrawingContext& dc, Pixel* pixels, const POINT* points, int count, int width,
                    Ink ink, Pixel value) {
-    switch (width) {
-        case 2:
-            return StampChain<2>(dc, pixels, points, count, ink, value);
-        case 3:
-            return StampChain<3>(dc, pixels, points, count, ink, value);
-        case 4:
-            return StampChain<4>(dc, pixels, points, count, ink, value);
-        case 5:
-            return StampChain<5>(dc, pixels, points, count, ink, value);
-        default:
-            break;
-    }
-    bool drawn = false;
-    for (int i = 0; i + 1 < count; ++i) {
-        drawn |= platform::DrawWideLine(dc, points[i], points[i + 1], width, ink);
-    }
-    return drawn;
+    return WithFixedFootprint(
+        std::integer_sequence<int, 2, 3, 4, 5>{}, width,
+        [&]<int Width>() { return StampChain<Width>(dc, pixels, points, count, ink, value); },
+        [&] {
+            bool drawn = false;
+            for (int i = 0; i + 1 < count; ++i) {
+                drawn |= platform::DrawWideLine(dc, points[i], points[i + 1], width, ink);
+            }
+            return drawn;
+        });
 }
 
 // Polyline's segments with a pen `width` wide on a surface of `Pixel`s.

@@ -58,12 +58,13 @@ struct MinorWalk {
         offset = a + (carry ? 1 : 0);
         remainder = 2 * b + run.majorLength - (carry ? twiceMajor : 0);
     }
-    void Next() {
+    // One step on; true when the minor position moves with it.
+    bool Next() {
         remainder += twiceMinor;
-        if (remainder >= twiceMajor) {
-            remainder -= twiceMajor;
-            ++offset;
-        }
+        if (remainder < twiceMajor) return false;
+        remainder -= twiceMajor;
+        ++offset;
+        return true;
     }
 };
 

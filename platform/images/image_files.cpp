@@ -1,8 +1,6 @@
 // Image files decoded by Qt's image readers (QtGui only, no display needed) into bitmaps.
 #include "platform/images/image_files.h"
 
-#include <tiffio.h>
-
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -16,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/coordinates/coordinates_module.h"
 #include "platform/drawing/drawing_objects.h"
 #include "platform/files/files.h"
 #include "platform/images/image_framing.h"
@@ -90,8 +89,7 @@ QSize DecodeImageFile(LPCWSTR path, bool bmpOnly, std::vector<uint32_t>& pixels)
     if (readerFormat == nullptr || (bmpOnly && format != ImageFormat::Bmp)) return {};
     if (!platform::ImageBytesComplete(format, view)) return {};
 
-    // Qt's TIFF reader is libtiff, which notes every GeoTIFF tag it does not know on stderr.
-    if (format == ImageFormat::Tiff) TIFFSetWarningHandler(nullptr);
+    if (format == ImageFormat::Tiff) platform::QuietTiffWarnings();
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(file.get()),
                                                static_cast<qsizetype>(fileSize));
     QBuffer buffer(&bytes);

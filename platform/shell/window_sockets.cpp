@@ -81,6 +81,18 @@ bool Connect(int fd, const sockaddr_un& address) {
     return connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
 }
 
+// A socket for the window's address, neither bound nor connected yet, and that address; null
+// without one or the other.
+std::shared_ptr<WindowSocket> NewWindowSocket(std::u16string_view className,
+                                              std::u16string_view title, int flags,
+                                              sockaddr_un& address, std::string& path) {
+    if (!WindowAddress(className, title, address, path)) return nullptr;
+    auto socket = std::make_shared<WindowSocket>();
+    socket->fd = NewSocket(flags);
+    if (socket->fd < 0) return nullptr;
+    return socket;
+}
+
 // Whether a file at the address is left over: nobody receives on it any more.
 bool LeftOver(const sockaddr_un& address) {
     int probe = NewSocket(0);
@@ -101,10 +113,8 @@ std::shared_ptr<WindowSocket> BindWindowSocket(std::u16string_view className,
                                                std::u16string_view title) {
     sockaddr_un address;
     std::string path;
-    if (!WindowAddress(className, title, address, path)) return nullptr;
-    auto socket = std::make_shared<WindowSocket>();
-    socket->fd = NewSocket(SOCK_NONBLOCK);
-    if (socket->fd < 0) return nullptr;
+    auto socket = NewWindowSocket(className, title, SOCK_NONBLOCK, address, path);
+    if (socket == nullptr) return nullptr;
     auto bind = [&] {
         return ::bind(socket->fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) ==
                0;
@@ -124,10 +134,8 @@ std::shared_ptr<WindowSocket> ConnectWindowSocket(std::u16string_view className,
                                                   std::u16string_view title) {
     sockaddr_un address;
     std::string path;
-    if (!WindowAddress(className, title, address, path)) return nullptr;
-    auto socket = std::make_shared<WindowSocket>();
-    socket->fd = NewSocket(0);
-    if (socket->fd < 0 || !Connect(socket->fd, address)) return nullptr;
+    auto socket = NewWindowSocket(className, title, 0, address, path);
+    if (socket == nullptr || !Connect(socket->fd, address)) return nullptr;
     return socket;
 }
 

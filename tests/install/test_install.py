@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """cmake --install into a scratch folder: each edition's programs, its icon and a valid menu
-entry naming both, and the demo data, land where desktops and the program look for them.
+entry naming both, and the demo data, land where desktops and the program look for them; the
+programs start without PROJ and libtiff, and find the module that holds them once a map needs it.
 
-Usage: test_install.py BUILD_DIR SOURCE_DIR
+Usage: test_install.py BUILD_DIR SOURCE_DIR [EMULATOR...]
+(EMULATOR: on a cross build, the command that runs the target's programs)
 """
 import os
 import shutil
@@ -12,7 +14,15 @@ import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
 
-BUILD_DIR, SOURCE_DIR = sys.argv[1], sys.argv[2]
+BUILD_DIR, SOURCE_DIR, EMULATOR = sys.argv[1], sys.argv[2], sys.argv[3:]
+
+# WGS 84 / UTM zone 18N as ArcGIS and QGIS write it into a .prj.
+UTM_18N_PRJ = ('PROJCS["WGS_1984_UTM_Zone_18N",GEOGCS["GCS_WGS_1984",DATUM["D_WGS_1984",'
+               'SPHEROID["WGS_1984",6378137.0,298.257223563]],PRIMEM["Greenwich",0.0],'
+               'UNIT["Degree",0.0174532925199433]],PROJECTION["Transverse_Mercator"],'
+               'PARAMETER["False_Easting",500000.0],PARAMETER["False_Northing",0.0],'
+               'PARAMETER["Central_Meridian",-75.0],PARAMETER["Scale_Factor",0.9996],'
+               'PARAMETER["Latitude_Of_Origin",0.0],UNIT["Meter",1.0]]')
 
 
 def editions():
@@ -84,6 +94,39 @@ class Install(unittest.TestCase):
                 with open(os.path.join(demo, name), "rb") as source, \
                         open(self.installed("share", "movingmap", name), "rb") as copy:
                     self.assertEqual(source.read(), copy.read())
+
+    def test_programs_start_without_proj_and_libtiff(self):
+        for edition in editions():
+            for program in (edition, edition + "-script"):
+                with self.subTest(program=program):
+                    dynamic = subprocess.run(["readelf", "-d", self.installed("bin", program)],
+                                             capture_output=True, text=True)
+                    self.assertEqual(dynamic.returncode, 0, dynamic.stderr)
+                    needed = [line for line in dynamic.stdout.splitlines() if "(NEEDED)" in line]
+                    self.assertTrue(any("libQt6Core" in line for line in needed), needed)
+                    for library in ("libproj", "libgeotiff", "libtiff"):
+                        self.assertFalse(any(library in line for line in needed), needed)
+
+    def test_a_projected_map_loads_through_the_installed_module(self):
+        # A UTM world file and its .prj: the calibration needs PROJ, which only the module
+        # under the installed lib/movingmap holds (the installed programs' run path names no
+        # other place). Without it the world file is refused with a box the script leaves
+        # unanswered, and the run fails.
+        folder = tempfile.mkdtemp(prefix="install-map-")
+        self.addCleanup(shutil.rmtree, folder)
+        shutil.copy(os.path.join(SOURCE_DIR, "tests", "scenarios", "data", "small_map.bmp"),
+                    os.path.join(folder, "map.bmp"))
+        with open(os.path.join(folder, "map.wld"), "w", encoding="ascii") as world:
+            world.write("10\n0\n0\n-10\n498725\n4507995\n")
+        with open(os.path.join(folder, "map.prj"), "w", encoding="ascii") as prj:
+            prj.write(UTM_18N_PRJ)
+        with open(os.path.join(folder, "load.script"), "w", encoding="ascii") as script:
+            script.write("screen 240 320\nanswer ok\ncommand 40006\nfile map.bmp\n"
+                         "file map.wld\nexpect mapLoaded=1 calibrationPath=map.wld\n")
+        env = dict(os.environ, XDG_STATE_HOME=os.path.join(folder, "state"))
+        run = subprocess.run(EMULATOR + [self.installed("bin", "vela5-script"), "load.script"],
+                             cwd=folder, env=env, capture_output=True, text=True, timeout=60)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
 
 
 if __name__ == "__main__":

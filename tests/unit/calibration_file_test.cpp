@@ -19,6 +19,7 @@
 #include "platform/frontend.h"
 #include "platform/text/text_encoding.h"
 #include "tests/unit/fake_frontend.h"
+#include "tests/unit/scratch_files.h"
 
 namespace {
 
@@ -125,31 +126,21 @@ TEST(CalibrationText, DecimalPointIsAlwaysAPoint) {
     ExpectCalibration(calibration, Defaults(), "under a German locale");
 }
 
-class CalibrationFile : public ::testing::Test {
+class CalibrationFile : public ::testing::Test, protected testing_support::ScratchFolder {
   protected:
     void SetUp() override {
         testing_support::ResetAll(frontEnd);
         ASSERT_TRUE(InitMainWindow(&editionResources, SW_SHOW));
         frontEnd.boxes.clear();  // the driving warning
-        char pattern[] = "/tmp/calibration-file-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        MakeFolder("calibration-file");
         appState.calibration = kPrevious;
     }
     void TearDown() override {
         platform::ResetPlatform();
-        std::string command = "rm -rf " + folder;
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        RemoveFolder();
     }
-
-    std::u16string Write(const std::string& name, const std::string& bytes) {
-        std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
-        return Path(name);
-    }
-    std::u16string Path(const std::string& name) { return platform::FromUtf8(folder + "/" + name); }
 
     testing_support::FakeFrontEnd frontEnd;
-    std::string folder;
 };
 
 TEST_F(CalibrationFile, LoadsTheDefaultsLineSilently) {

@@ -28,6 +28,7 @@
 #include "platform/text/text_encoding.h"
 #include "tests/unit/fake_frontend.h"
 #include "tests/unit/name_swap.h"
+#include "tests/unit/scratch_files.h"
 
 namespace {
 
@@ -218,29 +219,23 @@ void WriteGeoTiff(const std::string& path, int width, int height, const GeoTiffK
     XTIFFClose(tiff);
 }
 
-class Georeference : public ::testing::Test {
+class Georeference : public ::testing::Test, protected testing_support::ScratchFolder {
   protected:
     void SetUp() override {
         testing_support::ResetAll(frontEnd);
         ASSERT_TRUE(InitMainWindow(&editionResources, SW_SHOW));
         frontEnd.boxes.clear();  // the driving warning
-        char pattern[] = "/tmp/georeference-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        MakeFolder("georeference");
         appState.calibration = kPrevious;
         MapOfSize(64, 48);
     }
     void TearDown() override {
         platform::ResetPlatform();
-        ASSERT_EQ(std::system(("rm -rf " + folder).c_str()), 0);
+        RemoveFolder();
     }
 
     void MapOfSize(int width, int height) {
         InstallMapSurface(CreateBitmap(width, height, 1, 32, nullptr));
-    }
-    std::u16string Write(const std::string& name, const std::string& bytes) {
-        std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
-        return platform::FromUtf8(folder + "/" + name);
     }
     static std::string Terms(double a, double d, double b, double e, double c, double f) {
         char text[256];
@@ -257,7 +252,6 @@ class Georeference : public ::testing::Test {
     }
 
     testing_support::FakeFrontEnd frontEnd;
-    std::string folder;
 };
 
 // 64 x 48 pixels from 80.0 to 80.1 E and 13.0 to 13.1 N: pixel centres half a pixel in.

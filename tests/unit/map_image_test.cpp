@@ -27,6 +27,8 @@
 #include "platform/windows/window_table.h"
 #include "shape/map_clear.h"
 #include "tests/unit/fake_frontend.h"
+#include "tests/unit/image_magick.h"
+#include "tests/unit/scratch_files.h"
 
 namespace {
 
@@ -75,16 +77,7 @@ std::string Utf8(const WCHAR* text) {
     return platform::ToUtf8(text);
 }
 
-bool HaveImageMagick() {
-    FILE* pipe = popen("convert -version 2>/dev/null", "r");
-    if (pipe == nullptr) return false;
-    char line[256] = {};
-    bool found = fgets(line, sizeof line, pipe) != nullptr && strstr(line, "ImageMagick");
-    pclose(pipe);
-    return found;
-}
-
-class MapImage : public ::testing::Test {
+class MapImage : public ::testing::Test, protected testing_support::ScratchFolder {
   protected:
     void SetUp() override {
         testing_support::ResetAll(frontEnd);
@@ -92,32 +85,18 @@ class MapImage : public ::testing::Test {
         ASSERT_TRUE(InitMainWindow(&editionResources, SW_SHOW));
         window = appState.mainWindow;
         frontEnd.boxes.clear();  // the driving warning
-        char pattern[] = "/tmp/map-image-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        MakeFolder("map-image");
         appState.calibration = kPrevious;
     }
     void TearDown() override {
         platform::ResetPlatform();
-        std::string command = "rm -rf " + folder;
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        RemoveFolder();
     }
 
-    std::u16string Path(const std::string& name) const {
-        return platform::FromUtf8(folder + "/" + name);
-    }
-    std::u16string Write(const std::string& name, const std::string& bytes) {
-        std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
-        return Path(name);
-    }
     std::u16string WriteMap(const std::string& name, const char* format, int tone = kFirstTone) {
         EXPECT_TRUE(PatternImage(kMapWidth, kMapHeight, tone)
                         .save(QString::fromStdString(folder + "/" + name), format));
         return Path(name);
-    }
-    std::string ReadBytes(const std::string& name) const {
-        std::ifstream in(folder + "/" + name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     // "Load" answered with these names in turn (an empty one cancels that dialog).
@@ -180,7 +159,6 @@ class MapImage : public ::testing::Test {
 
     testing_support::FakeFrontEnd frontEnd;
     HWND window = nullptr;
-    std::string folder;
 };
 
 TEST_F(MapImage, LoadsTheImageAndItsCalibrationAndTheViewShowsIt) {

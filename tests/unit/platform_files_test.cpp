@@ -13,28 +13,24 @@
 #include "platform/platform.h"
 #include "platform/text/text_encoding.h"
 #include "tests/unit/fake_frontend.h"
+#include "tests/unit/scratch_files.h"
 
 namespace {
 
 using testing_support::FakePortData;
 
-class PlatformFiles : public ::testing::Test {
+class PlatformFiles : public ::testing::Test, protected testing_support::ScratchFolder {
   protected:
     void SetUp() override {
         testing_support::ResetAll(frontEnd);
-        char pattern[] = "/tmp/platform-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        MakeFolder("platform-files");
     }
     void TearDown() override {
         platform::ResetPlatform();
-        std::string command = "rm -rf " + folder;
-        ASSERT_EQ(system(command.c_str()), 0);
+        RemoveFolder();
     }
-    std::u16string Path(const std::string& name) { return platform::FromUtf8(folder + "/" + name); }
 
     testing_support::FakeFrontEnd frontEnd;
-    std::string folder;
 };
 
 TEST_F(PlatformFiles, WriteThenReadWholeFile) {

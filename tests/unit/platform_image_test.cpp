@@ -22,6 +22,7 @@
 #include "platform/platform.h"
 #include "platform/text/text_encoding.h"
 #include "tests/unit/fake_frontend.h"
+#include "tests/unit/image_magick.h"
 
 namespace {
 
@@ -64,15 +65,6 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 
 std::span<const uint8_t> View(const std::string& bytes) {
     return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
-}
-
-bool HaveImageMagick() {
-    FILE* pipe = popen("convert -version 2>/dev/null", "r");
-    if (pipe == nullptr) return false;
-    char line[256] = {};
-    bool found = fgets(line, sizeof line, pipe) != nullptr && strstr(line, "ImageMagick");
-    pclose(pipe);
-    return found;
 }
 
 // How ImageMagick is asked to write the pattern, and whether its pixels come back exact.

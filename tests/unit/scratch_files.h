@@ -38,6 +38,11 @@ class ScratchFolder {
     void WriteBytes(const std::string& name, const std::string& bytes) const {
         std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
     }
+    // The file written, and its path for the program.
+    std::u16string Write(const std::string& name, const std::string& bytes) const {
+        WriteBytes(name, bytes);
+        return Path(name);
+    }
     std::string ReadBytes(const std::string& name) const {
         std::ifstream in(folder + "/" + name, std::ios::binary);
         std::ostringstream bytes;

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QtPlugin>
 
+#include "frontends/qt/window_style.h"
+
 Q_IMPORT_PLUGIN(RecordingKeyboardPlugin)
 
 int main(int argc, char** argv) {
@@ -12,6 +14,7 @@ int main(int argc, char** argv) {
     qputenv("QT_IM_MODULE", "recording");
     qputenv("XDG_STATE_HOME", TEST_BINARY_DIR "/test-state/qt");  // the journals' scratch folder
     QApplication application(argc, argv);
+    qtfront::UseWindowStyle();  // as the program's own main
     QApplication::setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
