@@ -17,8 +17,10 @@
 #                   machine disturbs less); for memory the peaks' difference.
 # A "utm" set, the long 1 million vertex one in UTM metres (zone 44) with its .prj, as
 # national data sets come: both sides turn every vertex into degrees while drawing it onto
-# the same degree raster (gdal_rasterize into a fresh copy of a degree GeoTIFF, made outside
-# the timing), with pen 1.
+# the same degree raster, with pen 1. gdal_rasterize reprojects only into a raster that exists
+# already, so it reads the set through an OGR VRT warped layer (its target EPSG:4326, PROJ
+# turning each vertex as gdal_rasterize itself would; the same pixels as a burn into a degree
+# GeoTIFF) and burns, like every other row, a raster kept in memory (-of MEM).
 # Then a 10 million vertex roads set: our load's own peak RSS (beside a run whose file dialog
 # is cancelled: the same process without surfaces) against the two surfaces plus 32 MB, and
 # the time per vertex (a one-record load made straight before each taken off) against the 1
@@ -34,7 +36,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build-bench}" && pwd)
 rounds=${2:-11}
 json=${3:-}
-for tool in gdal_rasterize gdal_create ogr2ogr; do
+for tool in gdal_rasterize ogr2ogr; do
     command -v $tool >/dev/null || { echo "$tool is not installed (gdal-bin)" >&2; exit 1; }
 done
 ninja -C "$build" vela5-script >/dev/null
@@ -66,11 +68,19 @@ for ext in ("shp", "shx"):
         f.seek(36)
         f.write(box)
 PATCH
-gdal_create -q -of GTiff -outsize 2048 1024 -bands 1 -ot Byte -a_srs EPSG:4326 \
-    -a_ullr 80 13.25 80.5 13 "$work/degrees.tif"
+for size in 1000000 tiny; do
+    cat >"$work/utm-$size.vrt" <<VRT
+<OGRVRTDataSource>
+  <OGRVRTWarpedLayer>
+    <OGRVRTLayer name="utm-$size"><SrcDataSource>$work/utm-$size.shp</SrcDataSource></OGRVRTLayer>
+    <TargetSRS>EPSG:4326</TargetSRS>
+  </OGRVRTWarpedLayer>
+</OGRVRTDataSource>
+VRT
+done
 
 python3 - "$build/vela5-script" "$work" "$rounds" "$json" <<'EOF'
-import json, os, random, shutil, statistics, subprocess, sys, time
+import json, os, random, statistics, subprocess, sys, time
 
 script_runner, work, rounds, out = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 SIZES = (250000, 1000000, 4000000)
@@ -102,16 +112,11 @@ def gdal(shp):
     return ["gdal_rasterize", "-q", "-burn", "255", "-ot", "Byte", "-ts", "2048", "1024",
             "-te", "80", "13", "80.5", "13.25", "-of", "MEM", shp, os.path.join(work, "out")]
 
-def gdal_into_degrees(shp):
-    out = os.path.join(work, "burnt.tif")
-    shutil.copyfile(os.path.join(work, "degrees.tif"), out)
-    return ["gdal_rasterize", "-q", "-burn", "255", shp, out]
-
 sides = {"pen 1": lambda shp: ours(1, shp), "pen 2": lambda shp: ours(2, shp), "gdal": gdal,
-         "gdal into degrees": gdal_into_degrees}
+         "gdal, warped layer": lambda shp: gdal(shp[:-len("shp")] + "vrt")}
 sets = [(kind, size) for kind in ("long", "roads") for size in SIZES]
 jobs = [(side, kind, size) for side in ("pen 1", "pen 2", "gdal") for kind, size in sets]
-jobs += [(side, "utm", 1000000) for side in ("pen 1", "gdal into degrees")]
+jobs += [(side, "utm", 1000000) for side in ("pen 1", "gdal, warped layer")]
 def load():
     with open("/proc/loadavg") as f:
         return f.read().split()[0]
@@ -148,7 +153,7 @@ def spread(values):
 rows = []
 cases = [(kind, size, pen, "gdal") for kind in ("long", "roads") for size in SIZES
          for pen in ("pen 1", "pen 2")]
-cases.append(("utm", 1000000, "pen 1", "gdal into degrees"))
+cases.append(("utm", 1000000, "pen 1", "gdal, warped layer"))
 for kind, size, pen, peer in cases:
     row = {"set": kind, "vertices": size, "pen": pen}
     for name, side in (("ours", pen), ("gdal", peer)):

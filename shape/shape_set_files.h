@@ -15,7 +15,7 @@ struct ShapeSetFiles {
 
 // Opens the main file at `path` and the index and attribute files named by replacing its last
 // three characters with "shx" and "dbf" (roads.SHP pairs with roads.shx). FALSE, holding
-// nothing, when a file cannot be opened, sized or mapped, or is larger than the walk's 32-bit
+// nothing, when a file cannot be opened or sized, or is larger than the walk's 32-bit
 // positions reach. The .prj file, named the same way, is read too when it is there.
 BOOL OpenShapeSetFiles(LPCWSTR path, ShapeSetFiles* files);
 

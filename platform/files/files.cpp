@@ -32,11 +32,14 @@ int OpenRegularFile(const std::string& path, int flags) {
     return fd;
 }
 
-// Reads until `count` bytes or the end of the file; the count read, or -1 on an error.
-int64_t ReadUpTo(int fd, char* bytes, size_t count) {
+// Reads until `count` bytes or the end of the file, from the file's position or, with `at` not
+// negative, from that offset; the count read, or -1 on an error.
+int64_t ReadUpTo(int fd, char* bytes, size_t count, int64_t at) {
     size_t total = 0;
     while (total < count) {
-        ssize_t n = read(fd, bytes + total, count - total);
+        ssize_t n = at < 0 ? read(fd, bytes + total, count - total)
+                           : pread(fd, bytes + total, count - total,
+                                   static_cast<off_t>(at + static_cast<int64_t>(total)));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return -1;
         if (n == 0) break;
@@ -105,7 +108,7 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD, void*, DWORD creation, DWO
     return platform::AddHandle(std::move(file));
 }
 
-BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* countRead, void*) {
+BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* countRead, OVERLAPPED* overlapped) {
     if (countRead != nullptr) *countRead = 0;
     if (auto* port = HandleAs<SerialPortObject>(handle)) {
         DWORD got = 0;
@@ -130,7 +133,13 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* countRead, void*)
         return FALSE;
     }
     if (buffer == nullptr) return FALSE;
-    const int64_t total = ReadUpTo(file->fd, static_cast<char*>(buffer), count);
+    const int64_t at =
+        overlapped == nullptr
+            ? -1
+            : static_cast<int64_t>((static_cast<uint64_t>(overlapped->OffsetHigh) << 32) |
+                                   overlapped->Offset);
+    if (overlapped != nullptr && at < 0) return FALSE;  // past any offset a file can have
+    const int64_t total = ReadUpTo(file->fd, static_cast<char*>(buffer), count, at);
     if (total < 0) return FALSE;
     if (countRead != nullptr) *countRead = static_cast<DWORD>(total);
     return TRUE;

@@ -24,7 +24,17 @@ constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
 
 HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD shareMode, void* security, DWORD creation,
                    DWORD flags, HANDLE templateFile);
-BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* countRead, void* overlapped);
+
+// The place of a positioned read in its file: the byte offset, in two halves.
+struct OVERLAPPED {
+    DWORD Offset;
+    DWORD OffsetHigh;
+};
+
+// A file gives `count` bytes, fewer only where it ends. With `overlapped`, a file is read from
+// the offset it names (a positioned read) and its own position stays where it was: a part the
+// file no longer holds, cut off since it was sized, reads short.
+BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* countRead, OVERLAPPED* overlapped);
 BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* countWritten,
                void* overlapped);
 BOOL CloseHandle(HANDLE handle);
@@ -32,25 +42,6 @@ DWORD GetFileSize(HANDLE handle, DWORD* sizeHigh);
 // What is at `name`: FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_NORMAL for anything
 // else (a file, a FIFO, a device); INVALID_FILE_ATTRIBUTES when nothing is there.
 DWORD GetFileAttributesW(LPCWSTR name);
-
-// Read-only views of a file's bytes. A mapping of a file opened for reading gives views of
-// any part of it; a view's offset is a multiple of FILE_VIEW_GRANULARITY and a size of 0 maps
-// from the offset to the end of the file. Views stay valid after the mapping and the file are
-// closed, until UnmapViewOfFile. The bytes are read as they are used: a view costs address
-// space, and memory only for the pages touched.
-constexpr DWORD PAGE_READONLY = 0x02;
-constexpr DWORD FILE_MAP_READ = 0x0004;
-constexpr DWORD FILE_VIEW_GRANULARITY = 0x10000;
-
-// Null for a handle that is not a file, a protection other than PAGE_READONLY, a name, or a
-// maximum size (a size other than 0, the file's own).
-HANDLE CreateFileMappingW(HANDLE file, void* security, DWORD protect, DWORD maximumSizeHigh,
-                          DWORD maximumSizeLow, LPCWSTR name);
-// Null for an access other than FILE_MAP_READ, an offset off the granularity, or bytes past the
-// end of the file.
-const void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow,
-                          size_t bytes);
-BOOL UnmapViewOfFile(const void* base);
 
 // The whole of a regular file with a zero byte after it, in a buffer to be released with
 // std::free; `size` gets its length. Null when the file cannot be opened or read whole, is no

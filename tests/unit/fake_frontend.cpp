@@ -41,6 +41,7 @@ platform::IdleAction FakeFrontEnd::Idle(bool paintPending) {
 void FakeFrontEnd::OpenMessageBox(HWND, std::u16string_view text, std::u16string_view caption,
                                   UINT) {
     boxes.push_back({platform::ToUtf8(caption), platform::ToUtf8(text), platform::ModalDepth()});
+    if (onBox) onBox(boxes.back());
     int answer = IDOK;
     if (!answers.empty()) {
         answer = answers.front();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,8 +24,9 @@ class FakeFrontEnd : public platform::FrontEnd {
     };
 
     std::vector<Box> boxes;
-    std::deque<int> answers;  // results for the next boxes; IDOK when empty
-    int paintsToHandOut = 0;  // Idle hands out this many pending paints, then stops
+    std::deque<int> answers;                // results for the next boxes; IDOK when empty
+    std::function<void(const Box&)> onBox;  // when set, called with each box before it closes
+    int paintsToHandOut = 0;                // Idle hands out this many pending paints, then stops
     int idleCalls = 0;
     int serialReads = 0;
     std::vector<std::string> serialReadPorts;

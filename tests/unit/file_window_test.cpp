@@ -1,9 +1,10 @@
-// Windows moving along a mapped file, and the platform's file views under them.
+// Windows moving along a file read in parts, and files cut short while they are read.
 #include "shape/file_window.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -66,15 +67,16 @@ TEST_F(FileWindowTest, ShowsEveryPartOfAFileLargerThanTheWindow) {
         ASSERT_EQ(view.size, part.length);
         EXPECT_TRUE(std::equal(view.data, view.data + view.size, bytes.begin() + part.offset))
             << part.offset;
-        // What is mapped stays bounded by the window, or the one part longer than it.
-        EXPECT_LE(window.viewLength, part.length + FILE_VIEW_GRANULARITY + kWindowLength);
+        // What is held stays bounded by the window, or the one part longer than it.
+        EXPECT_LE(window.viewLength, std::max(part.length, kWindowLength));
     }
     ByteView view{};
     EXPECT_FALSE(WindowBytes(&window, size - 4, 5, &view));
     EXPECT_FALSE(WindowBytes(&window, size + 1, 0, &view));
     EXPECT_FALSE(WindowBytes(&window, -1, 2, &view));
     CloseFileWindow(&window);
-    EXPECT_EQ(window.mapping, nullptr);
+    EXPECT_EQ(window.file, nullptr);
+    EXPECT_EQ(window.buffer, nullptr);
 }
 
 TEST_F(FileWindowTest, WindowsOnMemoryAndOnEmptyOrMissingFiles) {
@@ -93,34 +95,41 @@ TEST_F(FileWindowTest, WindowsOnMemoryAndOnEmptyOrMissingFiles) {
 
     FileWindow missing{};
     EXPECT_FALSE(OpenFileWindow(platform::FromUtf8(folder + "/none").c_str(), &missing));
-    EXPECT_EQ(missing.mapping, nullptr);
+    EXPECT_EQ(missing.file, nullptr);
 }
 
-TEST_F(FileWindowTest, MappingsRefuseWhatTheyCannotShow) {
-    const std::u16string path = Write("file", 3 * FILE_VIEW_GRANULARITY);
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(CreateFileMappingW(file, nullptr, 0x04, 0, 0, nullptr), nullptr);  // read-write
-    EXPECT_EQ(CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 16, nullptr), nullptr);
-    EXPECT_EQ(CreateFileMappingW(nullptr, nullptr, PAGE_READONLY, 0, 0, nullptr), nullptr);
-    HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-    ASSERT_NE(mapping, nullptr);
-    EXPECT_TRUE(CloseHandle(file));  // the mapping outlives the file's handle
+// A file cut short after it was opened: what the window already holds stays as it was read,
+// a part the file still holds reads as before, and a part it lost fails, whole or in part.
+TEST_F(FileWindowTest, AFileCutShortReadsWhatItStillHoldsAndRefusesTheRest) {
+    const int64_t size = 3 * kWindowLength;
+    const std::u16string path = Write("cut", size);
+    FileWindow window{};
+    ASSERT_TRUE(OpenFileWindow(path.c_str(), &window));
+    ByteView view{};
+    ASSERT_TRUE(WindowBytes(&window, 0, 100, &view));
+    const int64_t held = kWindowLength + kWindowLength / 2 + 5;
+    ASSERT_EQ(truncate(platform::ToUtf8(path).c_str(), held), 0);
 
-    EXPECT_EQ(MapViewOfFile(mapping, FILE_MAP_READ, 0, 100, 16), nullptr);  // off the granularity
-    EXPECT_EQ(MapViewOfFile(mapping, 0x0002, 0, 0, 16), nullptr);           // for writing
-    EXPECT_EQ(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 3 * FILE_VIEW_GRANULARITY + 1), nullptr);
-    EXPECT_EQ(MapViewOfFile(mapping, FILE_MAP_READ, 1, 0, 0), nullptr);  // past the end
-    const auto* tail = static_cast<const BYTE*>(
-        MapViewOfFile(mapping, FILE_MAP_READ, 0, FILE_VIEW_GRANULARITY, 0));
-    ASSERT_NE(tail, nullptr);
-    EXPECT_TRUE(CloseHandle(mapping));  // and the view outlives the mapping
-    EXPECT_TRUE(
-        std::equal(tail, tail + 2 * FILE_VIEW_GRANULARITY, bytes.begin() + FILE_VIEW_GRANULARITY));
-    EXPECT_TRUE(UnmapViewOfFile(tail));
-    EXPECT_FALSE(UnmapViewOfFile(tail));
-    EXPECT_FALSE(UnmapViewOfFile(bytes.data()));
+    struct Part {
+        int64_t offset, length;
+        bool read;
+    };
+    const Part parts[] = {{50, 100, true},                // in the window
+                          {held - 20, 20, true},          // the cut file's last bytes
+                          {held - 20, 21, false},         // one byte past them
+                          {2 * kWindowLength, 8, false},  // wholly past them
+                          {kWindowLength, 4096, true},    // before them again
+                          {size - 8, 8, false},           // the end the file had
+                          {size, 0, true}};               // nothing to read
+    for (const Part& part : parts) {
+        SCOPED_TRACE(part.offset);
+        ASSERT_EQ(WindowBytes(&window, part.offset, part.length, &view) != FALSE, part.read);
+        if (part.read) {
+            ASSERT_EQ(view.size, part.length);
+            EXPECT_TRUE(std::equal(view.data, view.data + view.size, bytes.begin() + part.offset));
+        }
+    }
+    CloseFileWindow(&window);
 }
 
 }  // namespace

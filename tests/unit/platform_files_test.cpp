@@ -56,6 +56,39 @@ TEST_F(PlatformFiles, WriteThenReadWholeFile) {
     CloseHandle(in);
 }
 
+// A positioned read starts at its offset and leaves the file's own position alone; one at or
+// past the end reads nothing, and one across it reads up to it.
+TEST_F(PlatformFiles, PositionedReadsTakeTheirOffsetAndLeaveThePosition) {
+    const std::u16string path = Path("bytes");
+    HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(out, "abcdefgh", 8, &written, nullptr));
+    CloseHandle(out);
+    HANDLE in = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(in, INVALID_HANDLE_VALUE);
+    struct Case {
+        DWORD offset, count;
+        std::string read;
+    };
+    const Case cases[] = {{3, 4, "defg"}, {6, 5, "gh"}, {8, 1, ""}, {100, 1, ""}, {0, 2, "ab"}};
+    for (const Case& c : cases) {
+        char buffer[16] = {};
+        DWORD got = 99;
+        OVERLAPPED at{c.offset, 0};
+        ASSERT_TRUE(ReadFile(in, buffer, c.count, &got, &at)) << c.offset;
+        EXPECT_EQ(std::string(buffer, got), c.read) << c.offset;
+    }
+    char buffer[4] = {};
+    DWORD got = 0;
+    ASSERT_TRUE(ReadFile(in, buffer, 3, &got, nullptr));
+    EXPECT_EQ(std::string(buffer, got), "abc") << "the position moved";
+    OVERLAPPED far{0, 0x80000000u};  // past any offset a file has
+    EXPECT_FALSE(ReadFile(in, buffer, 1, &got, &far));
+    CloseHandle(in);
+}
+
 // A file past 4 GiB (sparse: no disk used) opens on a 32-bit target too, and its size comes
 // in two words. truncate64 makes it whole in a build with 32-bit offsets as well.
 TEST_F(PlatformFiles, AFilePastFourGibibytesOpensAndGivesItsHighWord) {

@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/command_dispatch.h"
@@ -668,6 +671,108 @@ TEST_F(ShapeLoad, AProjectedLayerIsTurnedIntoDegreesBoxAndVertices) {
     EXPECT_NEAR(middle.x, 256, 1);
     EXPECT_NEAR(middle.y, BitmapOf(appState.mapSurfaceBitmap).bmHeight / 2, 2);
     CloseCoordinateSystem(system);
+}
+
+// A layer of many short lines across the surface, as large as a real one only in its count: its
+// files are many pages long, so a cut leaves pages past the new end.
+std::vector<Bytes> ManyLines() {
+    std::vector<Bytes> records;
+    uint32_t seed = 12345;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<double>((seed >> 8) % static_cast<uint32_t>(range));
+    };
+    for (int i = 0; i < 1200; ++i) {
+        std::vector<Vertex> points;
+        for (int k = 0; k < 8; ++k) points.push_back(Spot(next(510) + 1, next(254) + 1));
+        records.push_back(PartsContents(kShapePolyLine, {0}, points));
+    }
+    return records;
+}
+
+// A third of the file's length, down to a page's edge: a mapped file cut there faults at the
+// first byte past its new end.
+off_t CutLength(const std::string& path) {
+    return static_cast<off_t>(std::filesystem::file_size(path) / 3 / 4096 * 4096);
+}
+
+// Another thread cuts the main file to a third while the set loads: at the .prj warning, when
+// the files are open and the index read but no record walked yet. The load is refused with the
+// set's read message and keeps what it drew: the pixels of a load of the set cut before it
+// began.
+TEST_F(ShapeLoad, ASetCutShortDuringTheLoadIsRefusedAndKeepsWhatItDrew) {
+    const std::vector<Bytes> records = ManyLines();
+    const std::vector<std::string> names(records.size(), "");
+    const std::string warning =
+        "Shapefile Warning: Warning! can't read the .prj file: the layer is drawn as if in "
+        "degrees";
+    const std::vector<std::string> refused = {warning, kCreating, kSetWrong, kCantRead};
+    auto pixels = [this] {
+        std::vector<COLORREF> all;
+        for (int y = 0; y < 256; ++y) {
+            for (int x = 0; x < 512; ++x) all.push_back(At(x, y));
+        }
+        return all;
+    };
+    std::vector<COLORREF> before;  // of the set cut before the load
+    for (bool during : {false, true}) {
+        SCOPED_TRACE(during ? "cut during the load" : "cut before the load");
+        TearDown();
+        SetUp();
+        const std::u16string set = Write("cut", records, names);
+        std::ofstream(folder + "/cut.prj") << "PROJCS[\"broken\"";
+        const std::string shp = folder + "/cut.shp";
+        const off_t third = CutLength(shp);
+        if (during) {
+            frontEnd.onBox = [&](const testing_support::FakeFrontEnd::Box& box) {
+                if (box.caption + ": " + box.text != warning) return;
+                std::thread cutter([&] { ASSERT_EQ(truncate(shp.c_str(), third), 0); });
+                cutter.join();
+            };
+        } else {
+            ASSERT_EQ(truncate(shp.c_str(), third), 0);
+        }
+        EXPECT_FALSE(Load(set));
+        frontEnd.onBox = nullptr;
+        EXPECT_EQ(Boxes(), refused);
+        EXPECT_EQ(std::filesystem::file_size(shp), static_cast<uintmax_t>(third));
+        if (!during) {
+            before = pixels();
+            EXPECT_GT(512 * 256 - std::count(before.begin(), before.end(), kBlack), 2000);
+        } else {
+            EXPECT_TRUE(pixels() == before) << "drawn otherwise than the set cut before the load";
+        }
+    }
+}
+
+// The same cut at a moment nobody chooses, while the load runs, round after round: each load
+// either reads the whole set or is refused with the set's read message, whatever the moment.
+TEST_F(ShapeLoad, ASetCutShortAtAnyMomentOfTheLoadIsReadWholeOrRefused) {
+    const std::vector<Bytes> records = ManyLines();
+    const std::vector<std::string> names(records.size(), "");
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        TearDown();
+        SetUp();
+        const std::u16string set = Write("cut", records, names);
+        const std::string shp = folder + "/cut.shp";
+        const off_t third = CutLength(shp);
+        std::atomic<bool> go{false};
+        std::thread cutter([&] {
+            while (!go.load()) std::this_thread::yield();
+            for (int k = 0; k < round * round * 50; ++k) std::this_thread::yield();
+            truncate(shp.c_str(), third);
+        });
+        go = true;
+        const BOOL loaded = Load(set);
+        cutter.join();
+        if (loaded) {
+            EXPECT_EQ(Boxes(), std::vector<std::string>{kCreating});
+        } else {
+            EXPECT_EQ(Boxes(), (std::vector<std::string>{kCreating, kSetWrong, kCantRead}));
+        }
+        EXPECT_EQ(appState.mapLoaded, 1);
+    }
 }
 
 }  // namespace

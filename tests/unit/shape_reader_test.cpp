@@ -535,5 +535,94 @@ TEST_F(OgrShapefileTest, FindsTheIndexAndAttributeFilesBesideAnUpperCaseMainFile
     CloseShapeSetFiles(&files);
     std::filesystem::remove(base + "dbf");
     EXPECT_FALSE(OpenShapeSetFiles(Wide(upper).c_str(), &files));
-    EXPECT_EQ(files.shp.mapping, nullptr);
+    EXPECT_EQ(files.shp.file, nullptr);
+}
+
+// Another program cuts one file of a set to a third of its length after the index was read
+// and the attribute fields located, before the records are walked (a sync client, or ogr2ogr
+// -overwrite, rewriting the set). The walk reads a run of records from the start, each as it
+// was written, and is then refused; a cut attribute file leaves every shape and refuses the
+// attributes past the cut. Each file is larger than two windows, so that the cut lies past what
+// the window read before it, and is cut at a page's edge, where a mapped file faults at the first
+// byte past its new end.
+TEST(ShapeReaderTest, ASetCutShortAfterItsIndexWasReadIsReadAsFarAsItIsWhole) {
+    const auto kRecords = static_cast<int32_t>(2 * kWindowLength / 8 + 1000);
+    std::vector<Bytes> records;
+    std::vector<std::vector<std::string>> names;
+    for (int32_t i = 0; i < kRecords; ++i) {
+        records.push_back(PointContents({80.0 + i * 1e-5, 13.0 + (i % 97) * 1e-3}));
+        names.push_back({std::to_string(i)});
+    }
+    const ShapeFiles set = BuildSet(records);
+    const Bytes dbf = BuildDbf({{"NAME", 12}}, names);
+
+    const std::filesystem::path folder =
+        std::filesystem::path(TEST_BINARY_DIR) / "shape_reader_cut_sets";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (const char* cut : {"shp", "shx", "dbf"}) {
+        SCOPED_TRACE(cut);
+        const std::string base = (folder / "set.").string();
+        const std::pair<const char*, const Bytes*> files[] = {
+            {"shp", &set.shp}, {"shx", &set.shx}, {"dbf", &dbf}};
+        int64_t held = 0;  // the bytes the cut file keeps
+        for (const auto& [extension, bytes] : files) {
+            std::ofstream(base + extension, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes->data()),
+                       static_cast<std::streamsize>(bytes->size()));
+            if (std::strcmp(extension, cut) == 0) {
+                held = static_cast<int64_t>(bytes->size()) / 3 / 4096 * 4096;
+            }
+        }
+        ShapeSetFiles opened{};
+        ASSERT_TRUE(OpenShapeSetFiles(Wide(base + "shp").c_str(), &opened));
+        ShapeIndex index{};
+        ASSERT_EQ(ReadShapeIndex(&opened.shp, &opened.shx, &index), kShapeReadOk);
+        AttributeLayout layout{};
+        ASSERT_TRUE(LocateAttributeFields(&opened.dbf, index.recordCount, &layout));
+        std::filesystem::resize_file(base + cut, static_cast<uintmax_t>(held));
+
+        ShapeWalk walk{};
+        StartShapeWalk(&opened.shp, &opened.shx, index, &walk);
+        ShapeRecord record{};
+        int32_t status = kShapeReadOk;
+        int32_t walked = 0;
+        int32_t named = 0;     // records whose attributes were read
+        bool namesRun = true;  // and those form a run from the first record
+        while ((status = NextShapeRecord(&walk, &record)) == kShapeReadOk) {
+            ShapeVertex v{};
+            ASSERT_TRUE(ReadShapeVertex(record, 0, &v));
+            ASSERT_EQ(v.x, 80.0 + walked * 1e-5) << walked;
+            ASSERT_EQ(v.y, 13.0 + (walked % 97) * 1e-3) << walked;
+            RecordAttributes attributes{};
+            if (ReadRecordAttributes(layout, &opened.dbf, walked, 0, &attributes)) {
+                namesRun = namesRun && named == walked;
+                std::string name = std::to_string(walked);
+                name.resize(12, ' ');  // as the file pads it
+                ASSERT_EQ(std::string(attributes.label), name);
+                ++named;
+            }
+            ++walked;
+        }
+        // What the cut file still holds whole is read in any case; what it lost, never.
+        const int32_t heldRecords =
+            std::strcmp(cut, "shp") == 0 ? static_cast<int32_t>((held - 100) / 28)
+            : std::strcmp(cut, "shx") == 0
+                ? static_cast<int32_t>((held - 100) / 8)
+                : static_cast<int32_t>((held - layout.headerLength) / layout.recordLength);
+        if (std::strcmp(cut, "dbf") == 0) {
+            EXPECT_EQ(status, kShapeWalkDone);
+            EXPECT_EQ(walked, kRecords);
+            EXPECT_TRUE(namesRun);
+            EXPECT_GE(named, heldRecords);
+            EXPECT_LT(named, kRecords);
+        } else {
+            EXPECT_EQ(status, kShapeSetWrong);
+            EXPECT_EQ(named, walked);
+            EXPECT_GE(walked, heldRecords);
+            EXPECT_LT(walked, kRecords);
+        }
+        CloseShapeSetFiles(&opened);
+    }
+    std::filesystem::remove_all(folder);
 }
