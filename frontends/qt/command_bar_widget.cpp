@@ -4,6 +4,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "frontends/qt/menu_escape.h"
 #include "frontends/qt/on_screen.h"
 #include "frontends/qt/qt_frontend.h"
 #include "platform/windows/windowing.h"
@@ -13,7 +14,8 @@ namespace qtfront {
 CommandBarWidget::CommandBarWidget(QtFrontEnd& owner, QWidget* parent)
     : QMenuBar(parent),
       owner_(owner),
-      keeper_(new MenuKeeper([&owner] { return owner.ScreenArea(); }, this)) {
+      keeper_(new MenuKeeper([&owner] { return owner.ScreenArea(); }, this)),
+      escape_(new MenuEscape(this)) {
     setObjectName("commandBar");
     // Inside the window, where the device has it, not in a desktop's global menu.
     setNativeMenuBar(false);
@@ -69,6 +71,7 @@ QAction* CommandBarWidget::AddItem(QWidget& to, const MenuItem& item) {
         // that would stop the program's own loop while a menu is open.
         auto* popup = new QMenu(text, &to);
         popup->installEventFilter(keeper_);
+        popup->installEventFilter(escape_);
         for (const MenuItem& entry : item.popup) AddItem(*popup, entry);
         to.addAction(popup->menuAction());
         return popup->menuAction();

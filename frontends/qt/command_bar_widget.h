@@ -15,6 +15,7 @@ namespace qtfront {
 
 class QtFrontEnd;
 class MenuKeeper;
+class MenuEscape;
 
 class CommandBarWidget : public QMenuBar {
   public:
@@ -32,6 +33,7 @@ class CommandBarWidget : public QMenuBar {
 
     QtFrontEnd& owner_;
     MenuKeeper* keeper_;  // keeps the pop-ups on the program's screen
+    MenuEscape* escape_;  // closes them whole on Escape
     QToolButton* close_ = nullptr;
     const MenuResource* shown_ = nullptr;
     std::vector<QObject*> top_;  // the top level's pop-ups and items, children of the bar

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "frontends/qt/menu_escape.h"
 #include "frontends/qt/on_screen.h"
 #include "frontends/qt/qt_frontend.h"
 #include "platform/windows/windowing.h"
@@ -14,7 +15,8 @@ namespace qtfront {
 MenuBarWidget::MenuBarWidget(QtFrontEnd& owner, QWidget* parent)
     : QWidget(parent),
       owner_(owner),
-      keeper_(new MenuKeeper([&owner] { return owner.ScreenArea(); }, this)) {
+      keeper_(new MenuKeeper([&owner] { return owner.ScreenArea(); }, this)),
+      escape_(new MenuEscape(this)) {
     setObjectName("menuBar");
     setAutoFillBackground(true);
     auto* layout = new QHBoxLayout(this);
@@ -80,6 +82,7 @@ void MenuBarWidget::Build(const MenuBarResource& bar, HINSTANCE module) {
 
 void MenuBarWidget::FillMenu(QMenu& menu, std::span<const MenuItem> items) {
     menu.installEventFilter(keeper_);
+    menu.installEventFilter(escape_);
     for (const MenuItem& item : items) {
         QString text = QString::fromUtf16(item.text != nullptr ? item.text : u"");
         if (!item.popup.empty()) {

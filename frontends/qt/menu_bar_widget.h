@@ -13,6 +13,7 @@ namespace qtfront {
 
 class QtFrontEnd;
 class MenuKeeper;
+class MenuEscape;
 
 class MenuBarWidget : public QWidget {
   public:
@@ -30,6 +31,7 @@ class MenuBarWidget : public QWidget {
 
     QtFrontEnd& owner_;
     MenuKeeper* keeper_;  // keeps the pop-ups on the program's screen
+    MenuEscape* escape_;  // closes them whole on Escape
     const MenuBarResource* shown_ = nullptr;
 };
 

@@ -1,5 +1,8 @@
 #include "frontends/qt/qt_frontend.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
@@ -9,6 +12,8 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <cerrno>
+#include <cstdint>
 #include <thread>
 
 #include "frontends/qt/command_bar_widget.h"
@@ -52,7 +57,8 @@ QSize ChosenScreenSize() {
 }
 
 QtFrontEnd::QtFrontEnd(QSize screenSize)
-    : window_(std::make_unique<ScreenWidget>(*this, screenSize)) {
+    : window_(std::make_unique<ScreenWidget>(*this, screenSize)),
+      readEnded_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     // The executable's name: the edition's.
     window_->setWindowTitle(QCoreApplication::applicationName());
     SetEditionIconAfterFirstPaint(*window_);
@@ -64,6 +70,7 @@ QtFrontEnd::QtFrontEnd(QSize screenSize)
 QtFrontEnd::~QtFrontEnd() {
     if (window_ != nullptr) window_->hide();
     platform::SetFrontEnd(nullptr);
+    if (readEnded_ >= 0) close(readEnded_);
 }
 
 void QtFrontEnd::Start() {
@@ -229,12 +236,24 @@ void QtFrontEnd::WhileReading(const std::function<void()>& read) {
     // The program waits for its block as on the device; the window does not: it repaints the
     // last screen and opens menus, and what the person does waits in held_ for the program.
     // The thread touches only the source and the caller's buffer, which nothing here reads.
+    // It tells its end by a write to an eventfd that is read here, rather than through Qt's
+    // event queue: ThreadSanitizer follows a write and a read, not Qt's uninstrumented queue.
+    if (readEnded_ < 0) {
+        read();
+        return;
+    }
     QEventLoop loop;
+    QSocketNotifier ended(readEnded_, QSocketNotifier::Read);
+    QObject::connect(&ended, &QSocketNotifier::activated, &loop, [this, &loop] {
+        uint64_t count = 0;
+        if (::read(readEnded_, &count, sizeof count) == sizeof count) loop.quit();
+    });
     reading_ = true;
     std::thread reader([&] {
         read();
-        QMetaObject::invokeMethod(
-            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        const uint64_t one = 1;
+        while (::write(readEnded_, &one, sizeof one) < 0 && errno == EINTR) {
+        }
     });
     loop.exec();
     reader.join();

@@ -109,6 +109,7 @@ class QtFrontEnd : public platform::FrontEnd {
     InputPanel inputPanel_;
     bool delivered_ = false;
     bool reading_ = false;
+    int readEnded_;                            // eventfd: a read's thread tells its end here
     std::vector<std::function<void()>> held_;  // what Deliver got during the read
     std::vector<uint32_t> shown_;              // the screen as last handed to the window
     // Since the last paint the screen changed, a port was read or input came: the next paint

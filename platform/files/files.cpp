@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "platform/files/handles.h"
 #include "platform/installed_front_end.h"
@@ -111,10 +112,14 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD, void*, DWORD creation, DWO
 BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* countRead, OVERLAPPED* overlapped) {
     if (countRead != nullptr) *countRead = 0;
     if (auto* port = HandleAs<SerialPortObject>(handle)) {
+        // The port record is not looked at once the read is over: what the front end held
+        // back meanwhile is delivered as WhileReading ends.
+        const std::string name = port->name;
+        platform::SerialSource* source = port->source.get();
         DWORD got = 0;
         bool ok = false;
         auto read = [&] {
-            ok = buffer != nullptr && port->source->Read(static_cast<BYTE*>(buffer), count, &got);
+            ok = buffer != nullptr && source->Read(static_cast<BYTE*>(buffer), count, &got);
         };
         auto* frontEnd = platform::InstalledFrontEnd();
         if (frontEnd != nullptr) {
@@ -123,7 +128,7 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* countRead, OVERLA
             read();
         }
         if (countRead != nullptr) *countRead = ok ? got : 0;
-        if (frontEnd != nullptr) frontEnd->SerialRead(port->name, ok, got);
+        if (frontEnd != nullptr) frontEnd->SerialRead(name, ok, got);
         return ok ? TRUE : FALSE;
     }
     auto* file = HandleAs<FileObject>(handle);

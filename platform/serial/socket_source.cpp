@@ -73,15 +73,15 @@ class SocketSource final : public SerialSource {
 }  // namespace
 
 std::unique_ptr<SerialSource> OpenTcpSource(const std::string& address,
-                                            std::chrono::milliseconds bound) {
-    int fd = ConnectTcp(address, nullptr, bound);
+                                            std::chrono::milliseconds bound, HostLookup& lookup) {
+    int fd = ConnectTcp(address, nullptr, bound, lookup);
     if (fd < 0) return nullptr;
     return std::make_unique<SocketSource>(fd, false);
 }
 
 std::unique_ptr<SerialSource> OpenGpsdSource(const std::string& address,
-                                             std::chrono::milliseconds bound) {
-    int fd = ConnectTcp(address, "2947", bound);
+                                             std::chrono::milliseconds bound, HostLookup& lookup) {
+    int fd = ConnectTcp(address, "2947", bound, lookup);
     if (fd < 0) return nullptr;
     auto source = std::make_unique<SocketSource>(fd, true);
     DWORD sent = 0;

@@ -1,6 +1,7 @@
 // Turns the text that names a source into the open source.
 #include <sys/stat.h>
 
+#include <memory>
 #include <string_view>
 
 #include "platform/serial/serial_source.h"
@@ -12,18 +13,23 @@ namespace {
 
 // Devices and connections can go away and come back (a USB receiver plugged in again gets
 // the same name; gpsd restarted listens at the same address): they are opened again by name.
+// A connection's reconnects share its host-name lookup.
 std::unique_ptr<SerialSource> OpenDevice(const std::string& path) {
     return ReopenWhenGone(OpenTermiosSource(path), [path] { return OpenTermiosSource(path); });
 }
 
 std::unique_ptr<SerialSource> OpenGpsd(const std::string& address) {
-    return ReopenWhenGone(OpenGpsdSource(address, kConnectBound),
-                          [address] { return OpenGpsdSource(address, kReconnectBound); });
+    auto lookup = std::make_shared<HostLookup>();
+    return ReopenWhenGone(OpenGpsdSource(address, kConnectBound, *lookup), [address, lookup] {
+        return OpenGpsdSource(address, kReconnectBound, *lookup);
+    });
 }
 
 std::unique_ptr<SerialSource> OpenTcp(const std::string& address) {
-    return ReopenWhenGone(OpenTcpSource(address, kConnectBound),
-                          [address] { return OpenTcpSource(address, kReconnectBound); });
+    auto lookup = std::make_shared<HostLookup>();
+    return ReopenWhenGone(OpenTcpSource(address, kConnectBound, *lookup), [address, lookup] {
+        return OpenTcpSource(address, kReconnectBound, *lookup);
+    });
 }
 
 // A modem that goes away (ModemManager restarted, the modem reset) and a GeoClue that restarts

@@ -7,20 +7,22 @@
 #include <string>
 
 #include "platform/serial/serial_source.h"
+#include "platform/serial/tcp_connect.h"
 
 namespace platform {
 
 // A serial device (USB, ACM, UART, rfcomm, pseudo-terminal), opened exclusively.
 std::unique_ptr<SerialSource> OpenTermiosSource(const std::string& path);
 
-// Raw NMEA from a TCP server, `address` being "HOST:PORT", connected within `bound`.
+// Raw NMEA from a TCP server, `address` being "HOST:PORT", connected within `bound`, a host
+// name looked up by `lookup` (the source's, kept for its reconnects).
 std::unique_ptr<SerialSource> OpenTcpSource(const std::string& address,
-                                            std::chrono::milliseconds bound);
+                                            std::chrono::milliseconds bound, HostLookup& lookup);
 
 // NMEA from gpsd at "HOST:PORT" (port 2947 when left out), its JSON lines dropped, connected
-// within `bound`.
+// within `bound`, as OpenTcpSource.
 std::unique_ptr<SerialSource> OpenGpsdSource(const std::string& address,
-                                             std::chrono::milliseconds bound);
+                                             std::chrono::milliseconds bound, HostLookup& lookup);
 
 // The GNSS NMEA traces of a modem that ModemManager owns: modem number `which`, or with ""
 // the lowest-numbered modem that has a GNSS receiver. Enables the receiver's NMEA location

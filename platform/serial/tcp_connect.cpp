@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -35,46 +36,6 @@ bool SplitAddress(const std::string& address, const char* defaultPort, std::stri
     return !port.empty();
 }
 
-// The addresses of host and port, or null. A numeric address needs no lookup; a name is looked
-// up on a thread of its own, which is left to finish alone when the deadline comes first: a
-// resolver that does not answer must not hold the program.
-addrinfo* Resolve(const std::string& host, const std::string& port, Clock::time_point deadline) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICHOST;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) == 0) return found;
-
-    struct Lookup {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
-        bool abandoned = false;
-        addrinfo* found = nullptr;
-    };
-    auto lookup = std::make_shared<Lookup>();
-    hints.ai_flags = 0;
-    std::thread([lookup, host, port, hints] {
-        addrinfo* result = nullptr;
-        if (getaddrinfo(host.c_str(), port.c_str(), &hints, &result) != 0) result = nullptr;
-        std::lock_guard lock(lookup->mutex);
-        if (lookup->abandoned) {
-            if (result != nullptr) freeaddrinfo(result);
-        } else {
-            lookup->found = result;
-        }
-        lookup->finished = true;
-        lookup->done.notify_all();
-    }).detach();
-    std::unique_lock lock(lookup->mutex);
-    if (!lookup->done.wait_until(lock, deadline, [&] { return lookup->finished; })) {
-        lookup->abandoned = true;
-        return nullptr;
-    }
-    return lookup->found;
-}
-
 bool FinishConnect(int fd, std::chrono::steady_clock::time_point deadline) {
     for (;;) {
         auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline -
@@ -92,12 +53,58 @@ bool FinishConnect(int fd, std::chrono::steady_clock::time_point deadline) {
 
 }  // namespace
 
-int ConnectTcp(const std::string& address, const char* defaultPort,
-               std::chrono::milliseconds bound) {
+struct HostLookup::Pending {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    addrinfo* found = nullptr;
+    ~Pending() {
+        if (found != nullptr) freeaddrinfo(found);
+    }
+};
+
+HostLookup::HostLookup() : HostLookup(getaddrinfo) {}
+HostLookup::HostLookup(Resolver resolver) : resolver_(std::move(resolver)) {}
+// A lookup still in flight keeps its record, and frees its answer, by itself.
+HostLookup::~HostLookup() = default;
+
+addrinfo* HostLookup::Resolve(const std::string& host, const std::string& port,
+                              Clock::time_point deadline) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) == 0) return found;
+
+    if (pending_ == nullptr) {
+        pending_ = std::make_shared<Pending>();
+        hints.ai_flags = 0;
+        std::thread([pending = pending_, resolver = resolver_, host, port, hints] {
+            addrinfo* result = nullptr;
+            if (resolver(host.c_str(), port.c_str(), &hints, &result) != 0) result = nullptr;
+            std::lock_guard lock(pending->mutex);
+            pending->found = result;
+            pending->finished = true;
+            pending->done.notify_all();
+        }).detach();
+    }
+    std::unique_lock lock(pending_->mutex);
+    if (!pending_->done.wait_until(lock, deadline, [&] { return pending_->finished; })) {
+        return nullptr;  // still in flight: the next attempt waits for it
+    }
+    found = std::exchange(pending_->found, nullptr);
+    lock.unlock();
+    pending_.reset();
+    return found;
+}
+
+int ConnectTcp(const std::string& address, const char* defaultPort, std::chrono::milliseconds bound,
+               HostLookup& lookup) {
     const auto deadline = Clock::now() + bound;
     std::string host, port;
     if (!SplitAddress(address, defaultPort, host, port)) return -1;
-    addrinfo* found = Resolve(host, port, deadline);
+    addrinfo* found = lookup.Resolve(host, port, deadline);
     if (found == nullptr) return -1;
 
     int fd = -1;

@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/text/text_encoding.h"
@@ -178,6 +181,42 @@ TEST_F(PlatformFiles, SerialPortsOpenOnceAndCarryTheirLineRecord) {
     EXPECT_NE(
         CreateFileW(u"com1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr),
         INVALID_HANDLE_VALUE);
+}
+
+// A front end that, as a read ends, runs what it held back; here that closes the port and
+// opens another in its place, which a held act that only posts never does. The read still
+// reports what it read from the port it was asked for.
+class ActingAfterReads : public testing_support::FakeFrontEnd {
+  public:
+    void WhileReading(const std::function<void()>& read) override {
+        read();
+        if (held) std::exchange(held, nullptr)();
+    }
+    std::function<void()> held;
+};
+
+TEST_F(PlatformFiles, AReadReportsItsPortThoughWhatEndsTheReadClosesIt) {
+    std::map<int, std::shared_ptr<FakePortData>> ports{{1, std::make_shared<FakePortData>()},
+                                                       {2, std::make_shared<FakePortData>()}};
+    testing_support::InstallFakePorts(ports);
+    ActingAfterReads acting;
+    platform::SetFrontEnd(&acting);
+    HANDLE port =
+        CreateFileW(u"COM1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(port, INVALID_HANDLE_VALUE);
+    HANDLE other = INVALID_HANDLE_VALUE;
+    acting.held = [&] {
+        CloseHandle(port);
+        other = CreateFileW(u"COM2:", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    };
+    ports[1]->blocks.push_back("$GPGGA");
+    BYTE block[200] = {};
+    DWORD got = 0;
+    EXPECT_TRUE(ReadFile(port, block, 200, &got, nullptr));
+    EXPECT_EQ(got, 6u);
+    EXPECT_NE(other, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(acting.serialReadPorts, (std::vector<std::string>{"COM1"}));
+    platform::SetFrontEnd(&frontEnd);
 }
 
 }  // namespace

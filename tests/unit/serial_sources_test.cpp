@@ -2,6 +2,7 @@
 // TCP and gpsd on a loopback listener, file replay and the simulator.
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
@@ -11,10 +12,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -23,6 +26,7 @@
 #include "gtest/gtest.h"
 #include "platform/serial/fd_io.h"
 #include "platform/serial/serial_source.h"
+#include "platform/serial/tcp_connect.h"
 #include "platform/serial/termios_line.h"
 
 namespace platform {
@@ -517,6 +521,87 @@ TEST(TcpSourceTest, AClosedConnectionIsMadeAgain) {
         server.Send("two");
         EXPECT_EQ(ReadText(*source, 3), "two");
     }
+}
+
+// A resolver that answers (the loopback) only once the test lets it, counting the lookups
+// asked of it and those still running.
+class HeldResolver {
+  public:
+    int Resolve(const char*, const char* port, const addrinfo*, addrinfo** found) {
+        {
+            std::unique_lock lock(mutex_);
+            ++asked_;
+            ++running_;
+            changed_.wait(lock, [this] { return answering_; });
+        }
+        addrinfo hints{};
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_flags = AI_NUMERICHOST;
+        const int result = getaddrinfo("127.0.0.1", port, &hints, found);
+        std::lock_guard lock(mutex_);
+        --running_;
+        changed_.notify_all();
+        return result;
+    }
+    void Answer() {
+        std::lock_guard lock(mutex_);
+        answering_ = true;
+        changed_.notify_all();
+    }
+    void WaitUntilNoneRuns() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return running_ == 0; });
+    }
+    int Asked() {
+        std::lock_guard lock(mutex_);
+        return asked_;
+    }
+    int Running() {
+        std::lock_guard lock(mutex_);
+        return running_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool answering_ = false;
+    int asked_ = 0;
+    int running_ = 0;
+};
+
+// Reconnects to a host whose resolver does not answer: each attempt gives up at its bound,
+// and they all wait on the one lookup; its late answer serves the next attempt.
+TEST(TcpConnectTest, ReconnectsWaitOnTheOneLookupInFlight) {
+    HeldResolver resolver;
+    Listener server;
+    const std::string address =
+        "gps.example:" + server.address().substr(server.address().rfind(':') + 1);
+    {
+        HostLookup lookup(
+            [&](const char* host, const char* port, const addrinfo* hints, addrinfo** found) {
+                return resolver.Resolve(host, port, hints, found);
+            });
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            EXPECT_EQ(ConnectTcp(address, nullptr, 1ms, lookup), -1);
+        }
+        EXPECT_EQ(resolver.Asked(), 1);
+        EXPECT_EQ(resolver.Running(), 1);
+
+        resolver.Answer();
+        int fd = ConnectTcp(address, nullptr, 20s, lookup);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(resolver.Asked(), 1);
+        EXPECT_TRUE(server.Accept());
+        if (fd >= 0) close(fd);
+
+        // That answer was taken: the next connection looks the name up again.
+        fd = ConnectTcp(address, nullptr, 20s, lookup);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(resolver.Asked(), 2);
+        if (fd >= 0) close(fd);
+    }
+    resolver.WaitUntilNoneRuns();
 }
 
 // ---- replay and the simulator ----
