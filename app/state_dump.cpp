@@ -114,6 +114,11 @@ void AppendText(std::string& value, const char* text, size_t capacity) {
 }  // namespace
 
 bool FormatAppStateField(std::string_view name, std::string& value) {
+    // Kept by the platform's shell, not in the state record.
+    if (name == "screenKeptOn") {
+        value = ScreenKeptOn() ? "1" : "0";
+        return true;
+    }
     for (const Field& field : fields) {
         if (name != field.name) continue;
         value.clear();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "frontends/qt/input_panel.h"
+#include "frontends/qt/screen_saver_inhibit.h"
 #include "platform/frontend.h"
 
 class QDialog;
@@ -56,6 +57,7 @@ class QtFrontEnd : public platform::FrontEnd {
     void CloseDialog(HWND dialog, const DialogTemplate& dialogTemplate, int result) override;
     void ScreenUpdated() override;
     void ShellChanged() override;
+    void KeepScreenOn(bool on) override { screenSaver_.Want(on); }
     void WatchRequests(int fd, bool watch) override;
     void RaiseWindow(HWND window) override;
     void SerialRead(std::string_view port, bool ok, DWORD bytes) override;
@@ -107,6 +109,7 @@ class QtFrontEnd : public platform::FrontEnd {
     std::map<HWND, QPointer<QDialog>> dialogs_;
     std::map<int, std::unique_ptr<QSocketNotifier>> requestWatches_;
     InputPanel inputPanel_;
+    ScreenSaverInhibit screenSaver_;
     bool delivered_ = false;
     bool reading_ = false;
     std::vector<std::function<void()>> held_;  // what Deliver got during the read

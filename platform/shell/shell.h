@@ -44,6 +44,11 @@ BOOL SHHandleWMActivate(HWND window, WPARAM wParam, LPARAM lParam, SHACTIVATEINF
                         DWORD flags);
 BOOL SipShowIM(DWORD flags);
 
+// Keeps the display from blanking while `on` (the GPS runs), through the front end, which asks
+// the desktop. Off at start and after ResetPlatform.
+void KeepScreenOn(BOOL on);
+BOOL ScreenKeptOn();
+
 // The command bar: a bar along the top of its parent that carries a menu of the resources and,
 // with its adornments, a close button that sends WM_CLOSE to the parent. It is a window: shown
 // and hidden by CommandBar_Show, ended by DestroyWindow. A bar starts visible, without a menu.
