@@ -35,6 +35,7 @@ const Field fields[] = {
     INT_FIELD("viewCenterY", view.viewCenterY),
     {"zoom", FieldKind::Float, &appState.view.zoom, 0},
     INT_FIELD("invertView", view.invertView),
+    INT_FIELD("nightView", view.nightView),
     INT_FIELD("clearScreenPending", clearScreenPending),
     INT_FIELD("panStartX", panStartX),
     INT_FIELD("panStartY", panStartY),
