@@ -7,7 +7,7 @@ case expects: the screen saver's Inhibit and its UnInhibit with the same cookie,
 Inhibit for idle and the Close of the request it gave. Without either service, and without a
 session bus, the same script runs to its end and nothing else happens.
 
-Usage: test_screen_on.py PATH-OF-vela5
+Usage: test_screen_on.py PATH-OF-vela5 PATH-OF-rovina2
 """
 
 import os
@@ -34,8 +34,12 @@ PORTAL_REQUEST = "org.freedesktop.portal.Request"
 REQUEST_PATH = "/org/freedesktop/portal/desktop/request/1_1/movingmap"
 INHIBIT_IDLE = 8
 
-GO = ["command 40042", "answer ok", "expect screenKeptOn=1"]  # "Starting GPS"
-STOP = ["command 40045", "answer ok", "expect screenKeptOn=0"]  # "Stopping GPS com port"
+GO = ["menu Go", "answer ok", "expect screenKeptOn=1"]  # "Starting GPS"
+STOP = ["menu Stop", "answer ok", "expect screenKeptOn=0"]  # "Stopping GPS com port"
+# Set > Com 1, 4800, 8N1 in each edition's menu.
+SETUP = {"vela5": ["command 40017", "command 40026", "command 40036"],
+         "rovina2": ['menu "Set" "Com" "1"', 'menu "Set" "Baud" "4800"',
+                     'menu "Set" "parity" "8N1"']}
 
 
 def play(window, work, steps, env):
@@ -44,8 +48,7 @@ def play(window, work, steps, env):
         f.write("\n".join([
             "screen 240 320", "timeout 60", "port 1 file %s" % EPOCHS,
             "answer ok",  # the driving warning
-            "expect screenKeptOn=0",
-            "command 40017", "command 40026", "command 40036"] + steps) + "\n")
+            "expect screenKeptOn=0"] + SETUP[os.path.basename(window)] + steps) + "\n")
     run = subprocess.run([window, "--play", script, "--pace", "0"], cwd=work, env=env,
                          capture_output=True, text=True, timeout=120)
     if run.returncode != 0:
@@ -109,9 +112,9 @@ def check_screen_saver(window, work, env, bus, steps, rounds):
 
 
 def main():
-    if len(sys.argv) != 2:
-        fail("usage: test_screen_on.py PATH-OF-vela5")
-    window = sys.argv[1]
+    if len(sys.argv) != 3:
+        fail("usage: test_screen_on.py PATH-OF-vela5 PATH-OF-rovina2")
+    window, handheld = sys.argv[1], sys.argv[2]
     DBusTestCase.start_session_bus()
     bus = dbus.SessionBus()
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
@@ -121,6 +124,9 @@ def main():
             check_screen_saver(window, work, env, bus, GO + STOP, 1)
             check_screen_saver(window, work, env, bus, GO, 1)
             check_screen_saver(window, work, env, bus, GO + STOP + GO + STOP + GO, 3)
+            # rovina2 polls from Go before its box and still while its Stop box is open.
+            check_screen_saver(handheld, work, env, bus, GO + STOP, 1)
+            check_screen_saver(handheld, work, env, bus, GO, 1)
 
             # Without the screen saver, the portal: Inhibit for idle, and Close of its request.
             server, mock, request = portal(bus)
