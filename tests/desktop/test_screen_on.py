@@ -5,9 +5,10 @@ Each case plays a script in `vela5 --play` that starts and stops the GPS, and re
 program's `screenKeptOn` on the way; then the calls the mocks got are compared with what the
 case expects: the screen saver's Inhibit and its UnInhibit with the same cookie, or the portal's
 Inhibit for idle and the Close of the request it gave. Without either service, and without a
-session bus, the same script runs to its end and nothing else happens.
+session bus, the same script runs to its end and nothing else happens. The script front end
+only records the request: it asks no screen saver.
 
-Usage: test_screen_on.py PATH-OF-vela5 PATH-OF-rovina2
+Usage: test_screen_on.py PATH-OF-vela5 PATH-OF-rovina2 PATH-OF-vela5-script
 """
 
 import os
@@ -42,15 +43,16 @@ SETUP = {"vela5": ["command 40017", "command 40026", "command 40036"],
                      'menu "Set" "parity" "8N1"']}
 
 
-def play(window, work, steps, env):
+def play(window, work, steps, env, play_mode=True):
     script = os.path.join(work, "screen.script")
     with open(script, "w", encoding="ascii") as f:
         f.write("\n".join([
             "screen 240 320", "timeout 60", "port 1 file %s" % EPOCHS,
             "answer ok",  # the driving warning
-            "expect screenKeptOn=0"] + SETUP[os.path.basename(window)] + steps) + "\n")
-    run = subprocess.run([window, "--play", script, "--pace", "0"], cwd=work, env=env,
-                         capture_output=True, text=True, timeout=120)
+            "expect screenKeptOn=0"] + SETUP[os.path.basename(window).split("-")[0]] + steps)
+                + "\n")
+    argv = [window, "--play", script, "--pace", "0"] if play_mode else [window, script]
+    run = subprocess.run(argv, cwd=work, env=env, capture_output=True, text=True, timeout=120)
     if run.returncode != 0:
         fail("vela5 --play exited with %d\n%s%s" % (run.returncode, run.stdout, run.stderr))
 
@@ -112,9 +114,9 @@ def check_screen_saver(window, work, env, bus, steps, rounds):
 
 
 def main():
-    if len(sys.argv) != 3:
-        fail("usage: test_screen_on.py PATH-OF-vela5 PATH-OF-rovina2")
-    window, handheld = sys.argv[1], sys.argv[2]
+    if len(sys.argv) != 4:
+        fail("usage: test_screen_on.py PATH-OF-vela5 PATH-OF-rovina2 PATH-OF-vela5-script")
+    window, handheld, scripted = sys.argv[1:]
     DBusTestCase.start_session_bus()
     bus = dbus.SessionBus()
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
@@ -142,6 +144,16 @@ def main():
                 fail("the portal's Inhibit had options %s" % asked[0][1][2])
             if [n for n, _ in closed] != ["Close"]:
                 fail("the portal's request got %s, expected Close" % closed)
+
+            # The script front end records the request and leaves the desktop alone.
+            server, mock = screen_saver(bus)
+            try:
+                play(scripted, work, GO + STOP + GO, env, play_mode=False)
+                got = calls(mock)
+            finally:
+                stop(server)
+            if got:
+                fail("the script front end called the screen saver: %s" % got)
 
             # A bus with neither service, and no bus at all: the GPS runs as before.
             play(window, work, GO + STOP + GO, env)
