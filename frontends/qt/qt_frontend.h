@@ -6,7 +6,8 @@
 // In this folder: qt_main (the executable's main), qt_frontend (the platform's FrontEnd),
 // screen_widget, menu_bar_widget, command_bar_widget, the modal widgets (message_box_widget,
 // file_dialog_widget, template_dialog), input_panel, edition_icon, window_requests (single
-// instance), and play mode (play_command, play_front_end), which plays a script in the window.
+// instance), screen_saver_inhibit (the display kept on while the GPS runs), and play mode
+// (play_command, play_front_end), which plays a script in the window.
 #pragma once
 
 #include <QPointer>

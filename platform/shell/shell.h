@@ -1,6 +1,7 @@
 // The shell: the handheld shells, kept as state that the front end shows: the Pocket PC
 // shell's full-screen switching, menu bar, activation and input panel; the command bar and the
-// task bar window of devices without it.
+// task bar window of devices without it; and whether the display is to stay on, which the
+// front end asks of the desktop.
 //
 // In this folder: shell (the calls and the bars' state, shell_bars.h), and single instance:
 // shared_windows (top-level windows that the user's other processes find and raise) over
