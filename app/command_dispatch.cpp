@@ -195,6 +195,9 @@ int32_t DispatchCommand(HWND window, int identifier, WPARAM, LPARAM) {
         case IDM_INVERT:
             ToggleInvertView(window);
             return 1;
+        case IDM_NIGHT:
+            ToggleNightView(window);
+            return 1;
         case IDM_TASKBAR_ON:
             ShowTaskBar(window);
             return 1;

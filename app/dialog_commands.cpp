@@ -30,6 +30,7 @@ void ConfirmAutologSave(HWND window) {
 
 void ConfirmAutologLoad(HWND window) {
     appState.gpsRunning = 0;
+    KeepScreenOn(FALSE);
     appState.fixValid = 0;
     MessageBoxW(window, u"Stopping GPS com port", u"Message", MB_OK);
     RunDialog(window, IDD_LOAD_AUTOLOG, LoadAutologDialogProc);

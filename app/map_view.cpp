@@ -33,16 +33,35 @@ void Fill(HDC screen, int x, int y, int width, int height, DWORD rop) {
     BitBlt(screen, x, y, width, height, nullptr, 0, 0, rop);
 }
 
-// Red without a fix, green with one; never inverted.
-void DrawCursor(HDC screen) {
+// Night colours: the light of the view goes dark and its dark lines and text dim. The marks keep
+// a fix and no fix apart: the two hues the view has no other use for. Each edition has its ink.
+constexpr COLORREF kNightPaper = RGB(0, 0, 0);
+#if EDITION_ROVINA2
+constexpr COLORREF kNightInk = RGB(168, 104, 0);  // amber
+constexpr COLORREF kNightFix = RGB(224, 176, 0);
+constexpr COLORREF kNightNoFix = RGB(208, 40, 0);
+#else
+constexpr COLORREF kNightInk = RGB(160, 24, 0);  // dim red
+constexpr COLORREF kNightFix = RGB(224, 136, 0);
+constexpr COLORREF kNightNoFix = RGB(255, 0, 0);
+#endif
+
+// Red without a fix, green with one; never inverted. At night amber with a fix, red without.
+void DrawCursor(HDC screen, bool night) {
     const CursorMarks& marks = appState.cursorMarks;
     const bool fix = appState.fixValid >= 1;
     const bool small = appState.smallCursor != 0;
     HDC mark = small ? (fix ? marks.smallGreenMark : marks.smallRedMark)
                      : (fix ? marks.largeGreenMark : marks.largeRedMark);
     const int half = small ? 1 : 3;
-    BitBlt(screen, appState.screenWidth / 2 - half, appState.screenHeight / 2 - half, 2 * half,
-           2 * half, mark, 0, 0, SRCCOPY);
+    const int x = appState.screenWidth / 2 - half;
+    const int y = appState.screenHeight / 2 - half;
+    if (night) {
+        const COLORREF colour = fix ? kNightFix : kNightNoFix;
+        ShadeRect(screen, x, y, 2 * half, 2 * half, colour, colour);
+        return;
+    }
+    BitBlt(screen, x, y, 2 * half, 2 * half, mark, 0, 0, SRCCOPY);
 }
 
 // Black where the view leaves the image, which the view blit does not draw over. Each strip
@@ -90,10 +109,16 @@ void StampTrack(HDC screen, int32_t srcLeft, int32_t srcTop, DWORD rop) {
 void PaintEmptyScreen(HWND window) {
     PAINTSTRUCT paint;
     HDC screen = BeginPaint(window, &paint);
-    Fill(screen, 0, 0, appState.screenWidth, appState.screenHeight, WHITENESS);
+    const bool night = appState.view.nightView != 0;
+    Fill(screen, 0, 0, appState.screenWidth, appState.screenHeight, night ? BLACKNESS : WHITENESS);
     LoadCursorMarks(screen);
-    BitBlt(screen, appState.screenWidth / 2 - 3, appState.screenHeight / 2 - 3, 6, 6,
-           appState.cursorMarks.largeRedMark, 0, 0, SRCCOPY);
+    if (night) {
+        ShadeRect(screen, appState.screenWidth / 2 - 3, appState.screenHeight / 2 - 3, 6, 6,
+                  kNightNoFix, kNightNoFix);
+    } else {
+        BitBlt(screen, appState.screenWidth / 2 - 3, appState.screenHeight / 2 - 3, 6, 6,
+               appState.cursorMarks.largeRedMark, 0, 0, SRCCOPY);
+    }
     EndPaint(window, &paint);
 }
 
@@ -122,19 +147,27 @@ void PaintMap(HWND window) {
     const ViewState& view = appState.view;
     const float visW = static_cast<float>(sw) * view.zoom;
     const float visH = static_cast<float>(sh) * view.zoom;
-    int32_t srcLeft = Trunc(static_cast<float>(view.viewCenterX) - visW * 0.5f);
-    int32_t srcTop = Trunc(static_cast<float>(view.viewCenterY) - visH * 0.5f);
-    DrawBlackEdges(screen, srcLeft, srcTop, visW, visH);
-    srcLeft = ClampOrigin(srcLeft, visW, appState.imageWidth);
-    srcTop = ClampOrigin(srcTop, visH, appState.imageHeight);
+    const int32_t viewLeft = Trunc(static_cast<float>(view.viewCenterX) - visW * 0.5f);
+    const int32_t viewTop = Trunc(static_cast<float>(view.viewCenterY) - visH * 0.5f);
+    DrawBlackEdges(screen, viewLeft, viewTop, visW, visH);
+    const int32_t srcLeft = ClampOrigin(viewLeft, visW, appState.imageWidth);
+    const int32_t srcTop = ClampOrigin(viewTop, visH, appState.imageHeight);
 
     const DWORD rop = view.invertView != 0 ? NOTSRCCOPY : SRCCOPY;
+    const bool night = view.nightView != 0;
     StretchBlt(screen, 0, 0, sw, sh, appState.mapSurfaceDc, srcLeft, srcTop, Trunc(visW),
                Trunc(visH), rop);
-    DrawCursor(screen);
+    // The stamp copies the screen in day colours, cursor included: night colours come after it.
+    DrawCursor(screen, false);
     if (appState.fixValid >= 1 && appState.trackOn != 0) StampTrack(screen, srcLeft, srcTop, rop);
     // After the stamp, so that the shown track never goes into the map; the cursor on top.
-    if (DrawShownTrack(screen, srcLeft, srcTop)) DrawCursor(screen);
+    const bool shown = DrawShownTrack(screen, srcLeft, srcTop);
+    if (night) {
+        // Over the whole picture, the shown track too; the edges beyond the image stay black.
+        ShadeRect(screen, 0, 0, sw, sh, kNightPaper, kNightInk);
+        DrawBlackEdges(screen, viewLeft, viewTop, visW, visH);
+    }
+    if (shown || night) DrawCursor(screen, night);
     ReleaseDC(window, screen);
 }
 

@@ -35,6 +35,7 @@ const Field fields[] = {
     INT_FIELD("viewCenterY", view.viewCenterY),
     {"zoom", FieldKind::Float, &appState.view.zoom, 0},
     INT_FIELD("invertView", view.invertView),
+    INT_FIELD("nightView", view.nightView),
     INT_FIELD("clearScreenPending", clearScreenPending),
     INT_FIELD("panStartX", panStartX),
     INT_FIELD("panStartY", panStartY),
@@ -114,6 +115,11 @@ void AppendText(std::string& value, const char* text, size_t capacity) {
 }  // namespace
 
 bool FormatAppStateField(std::string_view name, std::string& value) {
+    // Kept by the platform's shell, not in the state record.
+    if (name == "screenKeptOn") {
+        value = ScreenKeptOn() ? "1" : "0";
+        return true;
+    }
     for (const Field& field : fields) {
         if (name != field.name) continue;
         value.clear();

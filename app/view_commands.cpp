@@ -17,6 +17,12 @@ void ToggleInvertView(HWND window) {
     UpdateWindow(window);
 }
 
+void ToggleNightView(HWND window) {
+    appState.view.nightView = 1 - appState.view.nightView;
+    InvalidateRect(window, nullptr, FALSE);  // the screen without a map too
+    UpdateWindow(window);
+}
+
 void ClearTrack(HWND window) {
     appState.trackOn = 0;
     ClearMap(window);

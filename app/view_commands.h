@@ -1,4 +1,4 @@
-// The view's menu commands: zoom, invert, the map clear of "Clear", and the cursor size. The
+// The view's menu commands: zoom, invert, night, the map clear of "Clear", and the cursor size. The
 // track's commands, which also switch bars, are in app/bar_commands.h.
 #pragma once
 
@@ -7,6 +7,8 @@
 // "x1" 1.0, "x2" 0.5, "x1/2" 2.0: image pixels per screen pixel.
 void SetViewZoom(HWND window, float zoom);
 void ToggleInvertView(HWND window);
+// Night colours on the screen: dark where the view is light, dim red or amber where it is dark.
+void ToggleNightView(HWND window);
 // Stops stamping and returns the map to its image without the stamps.
 void ClearTrack(HWND window);
 void ToggleSmallCursor();

@@ -81,6 +81,7 @@ struct ViewState {
     int32_t viewCenterY;
     float zoom;
     int32_t invertView;
+    int32_t nightView;  // the screen in night colours; the map image keeps its own
 };
 
 // Memory contexts holding the mark bitmaps, loaded at the first paint.

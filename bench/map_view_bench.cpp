@@ -1,4 +1,5 @@
-// One view paint with a map loaded, at each zoom, on a small and a large screen, beside a plain
+// One view paint with a map loaded, at each zoom, on a small and a large screen, by day and in
+// the night view (which recolours the whole screen after the paint), beside a plain
 // copy of the screen buffer: the floor any paint of the whole screen has to stand on. The
 // allocations counter counts heap allocations per paint (it should read 0).
 #include <benchmark/benchmark.h>
@@ -77,6 +78,7 @@ void BM_PaintMapView(benchmark::State& state) {
     StartWithMap(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
                  static_cast<int>(state.range(3)), frontEnd);
     appState.view.zoom = static_cast<float>(state.range(2)) / 2.0f;
+    appState.view.nightView = static_cast<int32_t>(state.range(4));
     PaintMapView(appState.mainWindow);
     const int64_t before = allocations.load();
     for (auto _ : state) {
@@ -89,11 +91,11 @@ void BM_PaintMapView(benchmark::State& state) {
 }
 
 // zoom argument is twice the image pixels per screen pixel: 2 is x1, 1 is x2, 4 is x1/2; bits
-// is the map's, 32 for an image, 8 for a generated surface.
+// is the map's, 32 for an image, 8 for a generated surface; night 1 is Tools > Night.
 BENCHMARK(BM_PaintMapView)
-    ->ArgNames({"width", "height", "zoom2", "bits"})
-    ->ArgsProduct({{240}, {320}, {2, 1, 4}, {32, 8}})
-    ->ArgsProduct({{800}, {480}, {2, 1, 4}, {32, 8}});
+    ->ArgNames({"width", "height", "zoom2", "bits", "night"})
+    ->ArgsProduct({{240}, {320}, {2, 1, 4}, {32, 8}, {0, 1}})
+    ->ArgsProduct({{800}, {480}, {2, 1, 4}, {32, 8}, {0, 1}});
 
 // The destination starts one cache line past its allocation: with the two buffers a whole
 // number of pages apart, memcpy's string copy runs ten times slower on some processors (AMD

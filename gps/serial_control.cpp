@@ -75,6 +75,7 @@ void StartGps() {
 #if EDITION_ROVINA2
     // Polling is on from here, whatever the port says: the box below already polls under it.
     appState.gpsRunning = 1;
+    KeepScreenOn(TRUE);
 #endif
     ShowMessage(u"Starting GPS");
     HideBarsForGps();
@@ -102,6 +103,7 @@ void StartGps() {
         appState.serial.forceNmea = 0;
     }
     appState.gpsRunning = 1;
+    KeepScreenOn(TRUE);               // the display stays on while the receiver is polled
     appState.track.segmentBreak = 1;  // the recorded track starts a new segment
     PollGps();
 }
@@ -111,9 +113,11 @@ void StopGps() {
     // The box comes first: the GPS is still polled while it is open.
     ShowMessage(u"Stopping GPS");
     appState.gpsRunning = 0;
+    KeepScreenOn(FALSE);
     appState.fixValid = 0;
 #else
     appState.gpsRunning = 0;
+    KeepScreenOn(FALSE);
     appState.fixValid = 0;
     ShowMessage(u"Stopping GPS com port");
 #endif
@@ -121,6 +125,7 @@ void StopGps() {
 
 void PowerOffGps() {
     appState.gpsRunning = 0;
+    KeepScreenOn(FALSE);
     // With the receiver closed the cursor must not go on claiming the last fix.
     appState.fixValid = 0;
     ShowMessage(u"Power off GPS");

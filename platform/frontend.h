@@ -68,6 +68,8 @@ struct ShellState {
     bool commandBarVisible = false;
     const MenuResource* commandBarMenu = nullptr;
     bool commandBarCloseButton = false;
+    // KeepScreenOn: the display is to stay on.
+    bool screenKeptOn = false;
 };
 
 class FrontEnd {
@@ -103,6 +105,9 @@ class FrontEnd {
     virtual void ScreenUpdated() {}
     // The shell bars changed; see Shell().
     virtual void ShellChanged() {}
+    // The program asked that the display be kept from blanking (`on`), or no longer: the front
+    // end asks its desktop, without waiting for an answer, and lets go when it ends.
+    virtual void KeepScreenOn(bool on) { (void)on; }
     // A socket that other processes send a window's requests to (ShareWindowsAcrossProcesses)
     // opened (`watch`) or is about to close: while open, the front end calls
     // ServeWindowRequests whenever it is readable.

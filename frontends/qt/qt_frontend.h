@@ -6,7 +6,8 @@
 // In this folder: qt_main (the executable's main), qt_frontend (the platform's FrontEnd),
 // screen_widget, menu_bar_widget, command_bar_widget, the modal widgets (message_box_widget,
 // file_dialog_widget, template_dialog), input_panel, edition_icon, window_requests (single
-// instance), and play mode (play_command, play_front_end), which plays a script in the window.
+// instance), screen_saver_inhibit (the display kept on while the GPS runs), and play mode
+// (play_command, play_front_end), which plays a script in the window.
 #pragma once
 
 #include <QPointer>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "frontends/qt/input_panel.h"
+#include "frontends/qt/screen_saver_inhibit.h"
 #include "platform/frontend.h"
 
 class QDialog;
@@ -56,6 +58,7 @@ class QtFrontEnd : public platform::FrontEnd {
     void CloseDialog(HWND dialog, const DialogTemplate& dialogTemplate, int result) override;
     void ScreenUpdated() override;
     void ShellChanged() override;
+    void KeepScreenOn(bool on) override { screenSaver_.Want(on); }
     void WatchRequests(int fd, bool watch) override;
     void RaiseWindow(HWND window) override;
     void SerialRead(std::string_view port, bool ok, DWORD bytes) override;
@@ -107,6 +110,7 @@ class QtFrontEnd : public platform::FrontEnd {
     std::map<HWND, QPointer<QDialog>> dialogs_;
     std::map<int, std::unique_ptr<QSocketNotifier>> requestWatches_;
     InputPanel inputPanel_;
+    ScreenSaverInhibit screenSaver_;
     bool delivered_ = false;
     bool reading_ = false;
     int readEnded_;                            // eventfd: a read's thread tells its end here

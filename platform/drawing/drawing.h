@@ -6,8 +6,8 @@
 //
 // In this folder: drawing_objects (the objects behind the handles), screen_surface (the
 // screen the windows paint on, its size, telling the front end it changed), device_contexts,
-// bitmaps, blits, pens, lines, rectangles, text_drawing with default_font, and the surfaces
-// and fixed palette every one of them writes through (raster.h, palette.h).
+// bitmaps, blits, shading, pens, lines, rectangles, text_drawing with default_font, and the
+// surfaces and fixed palette every one of them writes through (raster.h, palette.h).
 #pragma once
 
 #include "platform/win_types.h"
@@ -64,6 +64,10 @@ COLORREF GetPixel(HDC dc, int x, int y);
 // SRCCOPY and NOTSRCCOPY copy from the source; WHITENESS and BLACKNESS fill and need none.
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
             DWORD rop);
+// Recolours a rectangle of a 32-bit surface by each pixel's luminance: black becomes `dark`,
+// white `light`, the greys between them in proportion. Clipped to the surface; FALSE for an
+// 8-bit surface or a context that is not live.
+BOOL ShadeRect(HDC dc, int x, int y, int width, int height, COLORREF light, COLORREF dark);
 // Scales the source rectangle onto the destination rectangle by nearest neighbour. Destination
 // pixels whose source pixel lies outside the source surface keep what they had; empty or
 // negative sizes draw nothing; drawing is clipped to the destination.

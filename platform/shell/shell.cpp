@@ -62,6 +62,17 @@ void SetInputPanelOpen(bool open) {
 
 }  // namespace platform
 
+void KeepScreenOn(BOOL on) {
+    bool& kept = platform::Bars().shell.screenKeptOn;
+    if (kept == (on != FALSE)) return;
+    kept = on != FALSE;
+    if (platform::FrontEnd* frontEnd = platform::InstalledFrontEnd()) frontEnd->KeepScreenOn(kept);
+}
+
+BOOL ScreenKeptOn() {
+    return platform::Bars().shell.screenKeptOn ? TRUE : FALSE;
+}
+
 BOOL SHFullScreen(HWND window, DWORD state) {
     if (platform::LiveWindow(window) == nullptr) return FALSE;
     platform::ShellState& shell = platform::Bars().shell;

@@ -1,6 +1,7 @@
 // The shell: the handheld shells, kept as state that the front end shows: the Pocket PC
 // shell's full-screen switching, menu bar, activation and input panel; the command bar and the
-// task bar window of devices without it.
+// task bar window of devices without it; and whether the display is to stay on, which the
+// front end asks of the desktop.
 //
 // In this folder: shell (the calls and the bars' state, shell_bars.h), and single instance:
 // shared_windows (top-level windows that the user's other processes find and raise) over
@@ -43,6 +44,11 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info);
 BOOL SHHandleWMActivate(HWND window, WPARAM wParam, LPARAM lParam, SHACTIVATEINFO* info,
                         DWORD flags);
 BOOL SipShowIM(DWORD flags);
+
+// Keeps the display from blanking while `on` (the GPS runs), through the front end, which asks
+// the desktop. Off at start and after ResetPlatform.
+void KeepScreenOn(BOOL on);
+BOOL ScreenKeptOn();
 
 // The command bar: a bar along the top of its parent that carries a menu of the resources and,
 // with its adornments, a close button that sends WM_CLOSE to the parent. It is a window: shown

@@ -177,6 +177,9 @@ std::vector<Row> CommandRows() {
              EXPECT_EQ(appState.view.invertView, 1);
              EXPECT_EQ(appState.clearScreenPending, 1);
          }},
+        // The screen is repainted at once, map or none, and the paint polls.
+        {IDM_NIGHT, "Night", 2, Nothing,
+         [](const FakeFrontEnd&) { EXPECT_EQ(appState.view.nightView, 1); }},
         {IDM_TASKBAR_ON, "TBarON", 1, Nothing,
          [](const FakeFrontEnd&) { EXPECT_TRUE(platform::Shell().taskBarVisible); }},
         {IDM_TASKBAR_OFF, "TBarOFF", 1,

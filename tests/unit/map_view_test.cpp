@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -48,11 +49,23 @@ constexpr auto kMapPixels = [] {
     return pixels;
 }();
 const std::vector<uint32_t> kSmallMapPixels(100 * 50, kWhite);
+// White paper with black ink in its left half, grey road along row 40.
+const std::vector<uint32_t> kPaperMapPixels = [] {
+    std::vector<uint32_t> pixels(kMapWidth * kMapHeight, kWhite);
+    for (int y = 0; y < kMapHeight; ++y) {
+        for (int x = 0; x < kMapWidth; ++x) {
+            if (x < kMapWidth / 2) pixels[y * kMapWidth + x] = kBlack;
+            if (y == 40) pixels[y * kMapWidth + x] = 0xFF808080u;
+        }
+    }
+    return pixels;
+}();
 
-constexpr UINT kMap = 1, kSmallMap = 2;
+constexpr UINT kMap = 1, kSmallMap = 2, kPaperMap = 3;
 const BitmapResource mapBitmaps[] = {
     {kMap, kMapWidth, kMapHeight, kMapPixels},
     {kSmallMap, 100, 50, kSmallMapPixels},
+    {kPaperMap, kMapWidth, kMapHeight, kPaperMapPixels},
 };
 const ResourceModule mapModule = {{}, {}, mapBitmaps};
 
@@ -409,6 +422,139 @@ TEST_F(MapView, TrackOnHidesEveryBarAndStampsAtOnceTrackOffShowsTheMenuBar) {
     EXPECT_EQ(appState.trackOn, 0);
     EXPECT_TRUE(platform::Shell().menuBarVisible);
     EXPECT_FALSE(platform::Shell().taskBarVisible) << "the task bar is not touched";
+}
+
+// Night colours: no channel above a sixteenth of full.
+bool IsDark(uint32_t pixel) {
+    return (pixel >> 16 & 0xFF) <= 16 && (pixel >> 8 & 0xFF) <= 16 && (pixel & 0xFF) <= 16;
+}
+// Red to amber, and dim: red leads, green below it, no blue, red at most three quarters.
+bool IsDimRedOrAmber(uint32_t pixel) {
+    const uint32_t red = pixel >> 16 & 0xFF, green = pixel >> 8 & 0xFF, blue = pixel & 0xFF;
+    return red >= 64 && red <= 192 && green < red && blue == 0;
+}
+bool IsRedOrAmber(uint32_t pixel) {
+    const uint32_t red = pixel >> 16 & 0xFF, green = pixel >> 8 & 0xFF, blue = pixel & 0xFF;
+    return red >= 128 && green < red && blue == 0;
+}
+uint32_t Red(uint32_t pixel) {
+    return pixel >> 16 & 0xFF;
+}
+
+struct NightCase {
+    const char* name;
+    int32_t nightView;
+    int32_t invertView;
+    bool (*paper)(uint32_t);  // the screen where the map is white
+    bool (*ink)(uint32_t);    // where it is black
+};
+
+// Night maps the view's light to dark and its dark to dim red or amber. Invert comes first,
+// as by day: with both on, white paper shows dim red and black ink dark, which is what a dark
+// map (a satellite image) needs to get a dark screen at night.
+const NightCase nightCases[] = {
+    {"Day", 0, 0, [](uint32_t p) { return p == kWhite; }, [](uint32_t p) { return p == kBlack; }},
+    {"DayInverted", 0, 1, [](uint32_t p) { return p == kBlack; },
+     [](uint32_t p) { return p == kWhite; }},
+    {"Night", 1, 0, IsDark, IsDimRedOrAmber},
+    {"NightInverted", 1, 1, IsDimRedOrAmber, IsDark},
+};
+
+TEST_F(MapView, NightViewIsDarkWhereTheMapIsLightDimRedWhereItIsDarkAndComposesWithInvert) {
+    LoadMap(kPaperMap);
+    PaintMapView(window);
+    SetCentre(100, 80);  // screen (x, y) shows map (x - 20, y - 80)
+    for (const NightCase& c : nightCases) {
+        appState.view.nightView = c.nightView;
+        appState.view.invertView = c.invertView;
+        for (int32_t fix : {0, 1}) {
+            appState.fixValid = fix;
+            PaintMapView(window);
+            std::string name = std::string(c.name) + (fix != 0 ? " fix" : " no fix");
+            EXPECT_TRUE(c.paper(ScreenAt(170, 200)))
+                << name << std::hex << " " << ScreenAt(170, 200);
+            EXPECT_TRUE(c.ink(ScreenAt(70, 200))) << name << std::hex << " " << ScreenAt(70, 200);
+            EXPECT_EQ(ScreenAt(10, 10), kBlack) << name << ": beyond the image, black";
+            if (c.nightView != 0) {
+                // The grey road between paper and ink; the cursor bright against both, and a
+                // fix told from no fix by its hue.
+                const uint32_t road = ScreenAt(170, 120), paper = ScreenAt(170, 200);
+                const uint32_t ink = ScreenAt(70, 200), cursor = ScreenAt(120, 160);
+                EXPECT_GT(Red(road), std::min(Red(paper), Red(ink))) << name;
+                EXPECT_LT(Red(road), std::max(Red(paper), Red(ink))) << name;
+                EXPECT_TRUE(IsRedOrAmber(cursor)) << name << std::hex << " " << cursor;
+                EXPECT_NE(cursor, ink) << name;
+                EXPECT_NE(cursor, paper) << name;
+                appState.fixValid = 1 - fix;
+                PaintMapView(window);
+                EXPECT_NE(ScreenAt(120, 160), cursor) << name << ": fix and no fix alike";
+            } else {
+                EXPECT_EQ(ScreenAt(120, 160), fix != 0 ? kGreen : kRed) << name;
+            }
+        }
+    }
+}
+
+TEST_F(MapView, TheTrackStampUnderNightViewLeavesTheMapAsTheDayViewDoes) {
+    struct Stamped {
+        const char* name;
+        float zoom;
+        int32_t invertView;
+        bool shownTrack;
+    };
+    const Stamped cases[] = {
+        {"X1", 1.0f, 0, false},
+        {"X2", 0.5f, 0, false},
+        {"X1Inverted", 1.0f, 1, false},
+        {"X2Inverted", 0.5f, 1, false},
+    };
+    for (const Stamped& c : cases) {
+        std::vector<uint32_t> stamped[2];
+        uint32_t shown[2] = {};
+        for (int32_t night : {0, 1}) {
+            appState.trackOn = 0;
+            appState.view.nightView = 0;
+            LoadMap(kPaperMap);
+            PaintMapView(window);
+            SetCentre(100, 80);
+            appState.view.zoom = c.zoom;
+            appState.view.invertView = c.invertView;
+            appState.view.nightView = night;
+            appState.fixValid = 1;
+            appState.trackOn = 1;
+            for (int paint = 0; paint < 3; ++paint) {
+                appState.view.viewCenterX += 7;  // a track of several stamps
+                PaintMapView(window);
+            }
+            stamped[night] = *appState.mapSurfaceDc->pixels;
+            shown[night] = ScreenAt(170, 200);
+        }
+        EXPECT_EQ(stamped[0], stamped[1]) << c.name;
+        EXPECT_NE(stamped[0], kPaperMapPixels) << c.name << ": nothing was stamped";
+        EXPECT_NE(shown[0], shown[1]) << c.name << ": the night view showed day colours";
+    }
+}
+
+TEST_F(MapView, NightViewShowsAtOnceWithAndWithoutAMap) {
+    ToggleNightView(window);  // no map: the empty screen goes dark, the cursor red
+    EXPECT_EQ(appState.view.nightView, 1);
+    EXPECT_TRUE(IsDark(ScreenAt(10, 10)));
+    EXPECT_TRUE(IsRedOrAmber(ScreenAt(120, 160)));
+    ToggleNightView(window);
+    EXPECT_EQ(appState.view.nightView, 0);
+    EXPECT_EQ(ScreenAt(10, 10), kWhite);
+    EXPECT_EQ(ScreenAt(120, 160), kRed);
+
+    LoadMap(kPaperMap);
+    PaintMapView(window);
+    SetCentre(100, 80);
+    PaintMapView(window);
+    EXPECT_EQ(ScreenAt(170, 200), kWhite);
+    ToggleNightView(window);
+    EXPECT_TRUE(IsDark(ScreenAt(170, 200)));
+    EXPECT_TRUE(IsDimRedOrAmber(ScreenAt(70, 200)));
+    ToggleNightView(window);
+    EXPECT_EQ(ScreenAt(170, 200), kWhite);
 }
 
 struct KeyCase {
