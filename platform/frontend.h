@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,12 @@ struct ShellState {
     bool commandBarVisible = false;
     const MenuResource* commandBarMenu = nullptr;
     bool commandBarCloseButton = false;
+    // Marks over the menus' items, by command (CheckMenuItem, SetMenuItemText): a check beside
+    // the choice in force, and a text shown in place of the resource's. Menu paths of a script
+    // still name the resource's text. `marksChanged` counts the changes.
+    std::map<UINT, bool> checks;
+    std::map<UINT, std::u16string> texts;
+    uint32_t marksChanged = 0;
 };
 
 class FrontEnd {

@@ -34,6 +34,7 @@ class CommandBarWidget : public QMenuBar {
     MenuKeeper* keeper_;  // keeps the pop-ups on the program's screen
     QToolButton* close_ = nullptr;
     const MenuResource* shown_ = nullptr;
+    uint32_t marksShown_ = 0;    // the shell's marksChanged when last shown
     std::vector<QObject*> top_;  // the top level's pop-ups and items, children of the bar
 };
 

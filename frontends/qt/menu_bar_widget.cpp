@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "frontends/qt/menu_marks.h"
 #include "frontends/qt/on_screen.h"
 #include "frontends/qt/qt_frontend.h"
 #include "platform/windows/windowing.h"
@@ -27,6 +28,11 @@ void MenuBarWidget::Follow(const platform::ShellState& shell) {
     if (shell.menuBarButtons != shown_) {
         if (shell.menuBarButtons != nullptr) Build(*shell.menuBarButtons, shell.menuBarModule);
         shown_ = shell.menuBarButtons;
+        marksShown_ = shell.marksChanged - 1;  // the new actions take the marks
+    }
+    if (marksShown_ != shell.marksChanged) {
+        ShowMenuMarks(*this, shell);
+        marksShown_ = shell.marksChanged;
     }
     bool visible = shell.menuBarExists && shell.menuBarVisible && shown_ != nullptr;
     if (visible) {

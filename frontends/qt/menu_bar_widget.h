@@ -31,6 +31,7 @@ class MenuBarWidget : public QWidget {
     QtFrontEnd& owner_;
     MenuKeeper* keeper_;  // keeps the pop-ups on the program's screen
     const MenuBarResource* shown_ = nullptr;
+    uint32_t marksShown_ = 0;  // the shell's marksChanged when last shown
 };
 
 }  // namespace qtfront

@@ -25,6 +25,11 @@ void GetSystemTime(SYSTEMTIME* time);
 // there is no such folder to be had or it does not fit `capacity` characters.
 BOOL GetStateFolder(WCHAR* folder, DWORD capacity);
 
+// "$XDG_CONFIG_HOME/movingmap/", or "$HOME/.config/movingmap/" when that is unset or not an
+// absolute path, with its "/" at the end; not made here (CreateFolderW makes it). FALSE when
+// there is no home to be had or it does not fit `capacity` characters.
+BOOL GetConfigFolder(WCHAR* folder, DWORD capacity);
+
 // Writes `count` bytes at `offset` of an open file, whatever its position; FALSE unless all
 // were written.
 BOOL WriteFileAt(HANDLE file, uint64_t offset, const void* bytes, DWORD count);

@@ -52,6 +52,18 @@ BOOL CommandBar_InsertMenubar(HWND bar, HINSTANCE instance, WORD menu, WORD butt
 BOOL CommandBar_AddAdornments(HWND bar, DWORD flags, DWORD reserved);
 BOOL CommandBar_Show(HWND bar, BOOL show);
 
+// The menus' marks, by command identifier over every menu the shell shows (the one menu of
+// the program, whichever bar carries it): a check beside an item (MF_CHECKED) or none
+// (MF_UNCHECKED); the previous state, or -1 for a command no menu has.
+constexpr UINT MF_BYCOMMAND = 0x0000;
+constexpr UINT MF_UNCHECKED = 0x0000;
+constexpr UINT MF_CHECKED = 0x0008;
+DWORD CheckMenuItem(HMENU menu, UINT command, UINT check);
+// A text shown for the item instead of the resource's; null puts the resource's back.
+BOOL SetMenuItemText(HMENU menu, UINT command, LPCWSTR text);
+// The program's menu as the bars show it, for the two calls above; null before a bar has one.
+HMENU GetShownMenu();
+
 // The class of the platform's task bar window, which FindWindowW finds; ShowWindow with SW_SHOW
 // and SW_HIDE shows and hides the task bar.
 inline constexpr char16_t kTaskBarClass[] = u"HHTaskBar";

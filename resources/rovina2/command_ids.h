@@ -133,3 +133,6 @@ constexpr int IDM_REC_HDOP_2 = 40410;
 constexpr int IDM_REC_HDOP_5 = 40411;
 constexpr int IDM_TRACK_SHOW = 40412;
 constexpr int IDM_TRACK_HIDE = 40413;
+
+// Set > Keep settings: the choices kept for the next start
+constexpr int IDM_KEEP_SETTINGS = 40430;
