@@ -365,6 +365,8 @@ Script ParseScript(std::string_view text, std::vector<ScriptError>& errors) {
                 errors.push_back({lineNumber,
                                   "settings must come before the first line that "
                                   "drives the program"});
+            } else if (script.keptSettings) {
+                errors.push_back({lineNumber, "settings is given twice"});
             } else if (tokens.size() != 2 || tokens[1].quoted || tokens[1].text != "saved") {
                 errors.push_back({lineNumber, "expected: settings saved"});
             } else {

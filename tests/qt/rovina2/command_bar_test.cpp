@@ -192,4 +192,18 @@ TEST_F(CommandBar, AltWithAMnemonicLetterOpensItsPopUpOrSendsItsCommand) {
     EXPECT_EQ(Delivered(), std::vector<WORD>{40027});
 }
 
+TEST_F(CommandBar, ItemsShowTheChecksAndNamesTheProgramGivesThem) {
+    HMENU menu = GetShownMenu();
+    ASSERT_NE(menu, nullptr);
+    CheckMenuItem(menu, IDM_KEEP_SETTINGS, MF_CHECKED);
+    SetMenuItemText(menu, IDM_COM9, u"9 sim");
+    QAction* keep = Find({"Se&t", "Keep settings"});
+    QAction* com9 = Find({"Se&t", "Com", "9"});
+    ASSERT_TRUE(keep != nullptr && com9 != nullptr);
+    EXPECT_TRUE(keep->isChecked());
+    EXPECT_EQ(com9->text(), "9 sim");
+    CheckMenuItem(menu, IDM_KEEP_SETTINGS, MF_UNCHECKED);
+    EXPECT_FALSE(keep->isChecked());
+}
+
 }  // namespace
