@@ -105,6 +105,18 @@ void ApplyPort(std::string_view value) {
     OpenGpsPort(port);  // as Set > Com does, with its "no port!" when the device is missing
 }
 
+void FormatForce(std::string* file) {
+    AddLine(file, "force", std::to_string(appState.serial.forceNmea));
+}
+int32_t CheckFlag(std::string_view value) {
+    return value == "0" || value == "1" ? 1 : 0;
+}
+// A kept Force is armed again as Set > Baud > Force arms it, with its warnings: the next Go
+// resets the receiver, which nobody should meet unwarned in a new run.
+void ApplyForce(std::string_view value) {
+    if (value == "1") ArmForceNmea();
+}
+
 constexpr int32_t kHdopGates[] = {0, 2, 5};
 void FormatHdopGate(std::string* file) {
     AddLine(file, "track.hdop", std::to_string(static_cast<int32_t>(appState.track.hdopGate)));
@@ -164,7 +176,7 @@ const KeptChoice keptChoices[] = {
     {.name = "baud", .number = &appState.serial.baudRate, .numbers = kBaudRates},
     {.name = "databits", .number = &appState.serial.dataBits, .numbers = kDataBits},
     {.name = "parity", .number = &appState.serial.parity, .numbers = kParities},
-    {.name = "force", .number = &appState.serial.forceNmea, .numbers = kFlags},
+    {.name = "force", .format = FormatForce, .check = CheckFlag, .apply = ApplyForce},
     {.name = "zoom", .real = &appState.view.zoom, .reals = kZooms},
     {.name = "smallcursor", .number = &appState.smallCursor, .numbers = kFlags},
     {.name = "invert", .number = &appState.view.invertView, .numbers = kFlags},

@@ -34,7 +34,9 @@ BOOL LoadCalibrationOrReport(LPCWSTR path) {
     GeoreferenceFault fault{};
     const int32_t status = ReadCalibrationFile(path, &fault);
     if (status == kCalibrationLoaded) {
-        CopyPath(path, appState.shownCalibrationPath);
+        if (!GetFullPathNameW(path, kPathCapacity, appState.shownCalibrationPath, nullptr)) {
+            appState.shownCalibrationPath[0] = 0;
+        }
         return TRUE;
     }
     if (status == kCalibrationTooFar) {

@@ -67,7 +67,10 @@ BOOL LoadMapImageFile(HWND window) {
     appState.generatedMap = 0;
     ReleaseBackupImage();
     InstallMapSurface(image);  // sets mapLoaded
-    CopyPath(appState.mapImagePath, appState.shownMapPath);
+    // Kept whole: a later start may have another working directory.
+    if (!GetFullPathNameW(appState.mapImagePath, kPathCapacity, appState.shownMapPath, nullptr)) {
+        appState.shownMapPath[0] = 0;
+    }
     appState.shownLayerCount = 0;
     return TRUE;
 }

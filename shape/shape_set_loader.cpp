@@ -85,7 +85,8 @@ BOOL LoadShapeSet(HWND owner, LPCWSTR path) {
     CloseCoordinateSystem(system);
     // Kept for the next start's map (Keep settings); the list holds the first few layers.
     if (appState.shownLayerCount < kMostShownLayers &&
-        CopyPath(path, appState.shownLayerPaths[appState.shownLayerCount])) {
+        GetFullPathNameW(path, kPathCapacity, appState.shownLayerPaths[appState.shownLayerCount],
+                         nullptr)) {
         ++appState.shownLayerCount;
     }
     return TRUE;

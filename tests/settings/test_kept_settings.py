@@ -135,8 +135,11 @@ class KeptSettings(unittest.TestCase):
                     'menu "Set" "Baud" "9600"'])
                 shown = ["settings saved", "answer ok",
                          "dump mapLoaded mapImagePath calibrationPath baudRate"]
+                # Kept whole, for a start in another working directory.
+                image = os.path.join(os.path.realpath(self.work), "home.bmp")
+                calibration = os.path.join(os.path.realpath(self.work), "home.ndx")
                 self.assertEqual(self.fields(self.run_script(edition, shown)), [
-                    "mapLoaded=1", "mapImagePath=home.bmp", "calibrationPath=home.ndx",
+                    "mapLoaded=1", "mapImagePath=" + image, "calibrationPath=" + calibration,
                     "baudRate=9600"])
                 os.rename(os.path.join(self.work, "home.bmp"),
                           os.path.join(self.work, "moved.bmp"))
@@ -144,7 +147,7 @@ class KeptSettings(unittest.TestCase):
                 self.assertEqual([line for line in lines if line.startswith("box ")],
                                  [lines[0]] if lines[0].startswith("box ") else [], lines)
                 self.assertEqual(self.fields(lines), [
-                    "mapLoaded=0", "mapImagePath=home.bmp", "calibrationPath=home.ndx",
+                    "mapLoaded=0", "mapImagePath=" + image, "calibrationPath=home.ndx",
                     "baudRate=9600"])
                 os.rename(os.path.join(self.work, "moved.bmp"),
                           os.path.join(self.work, "home.bmp"))

@@ -92,8 +92,12 @@ TEST_F(KeptSettings, EveryChoiceOffTheDefaultsReadsBackAsItself) {
     EXPECT_EQ(lines, 22u);  // the header and 21 choices; no port, map or layer in force
     EXPECT_EQ(Restored(chosen), chosen);
     EXPECT_EQ(appState.keepSettings, 1);
-    EXPECT_TRUE(frontEnd.boxes.empty());
+    // A kept Force is armed as the menu arms it, with its four warnings.
+    ASSERT_EQ(frontEnd.boxes.size(), 4u);
+    for (const auto& box : frontEnd.boxes) EXPECT_EQ(box.caption, "WARNING");
+    frontEnd.boxes.clear();
     EXPECT_EQ(Restored(defaults), defaults);
+    EXPECT_TRUE(frontEnd.boxes.empty());
 }
 
 TEST_F(KeptSettings, AValueTheMenusDoNotOfferIsRefusedWithItsLine) {
