@@ -171,13 +171,17 @@ HMENU GetShownMenu() {
 }
 
 DWORD CheckMenuItem(HMENU menu, UINT command, UINT check) {
-    if (!platform::ShownMenuHas(menu, command)) return static_cast<DWORD>(-1);
     platform::ShellState& shell = platform::Bars().shell;
     const bool checked = (check & MF_CHECKED) != 0;
+    // A mark kept is an item of the menu shown: an unchanged one is answered without the walk.
     const auto found = shell.checks.find(command);
+    if (menu != nullptr && found != shell.checks.end() && found->second == checked) {
+        return checked ? MF_CHECKED : MF_UNCHECKED;
+    }
+    if (!platform::ShownMenuHas(menu, command)) return static_cast<DWORD>(-1);
     const bool was = found != shell.checks.end() && found->second;
+    shell.checks[command] = checked;
     if (was != checked) {
-        shell.checks[command] = checked;
         ++shell.marksChanged;
         platform::NotifyShellChanged();
     }
