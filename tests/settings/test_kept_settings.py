@@ -24,6 +24,8 @@ SHOWN = "dump baudRate dataBits parity zoom gpsPort keepSettings"
 CHOOSE = ['port 3 bytes "%s" repeat' % FIX, "answer ok", 'menu "Set" "Keep settings"',
           'menu "Set" "Com" "3"', 'menu "Set" "Baud" "9600"', 'menu "Set" "Parity" "7E1"',
           'menu "Tools" "x2"']
+NEW_SURFACE = {"vela5": "No image file loaded. Creating new empty 2048 wide image",
+               "rovina2": "No image file loaded. Creating new empty 2048x2048 image"}
 CHOSEN = ["baudRate=9600", "dataBits=7", "parity=2", "zoom=0.5", "gpsPort=3", "keepSettings=1"]
 
 
@@ -151,6 +153,24 @@ class KeptSettings(unittest.TestCase):
                     "baudRate=9600"])
                 os.rename(os.path.join(self.work, "moved.bmp"),
                           os.path.join(self.work, "home.bmp"))
+                shutil.rmtree(self.config)
+
+    def test_kept_layers_make_their_surface_again(self):
+        data = os.path.join(SOURCE_DIR, "tests", "scenarios", "data")
+        for extension in ("shp", "shx", "dbf"):
+            shutil.copy(os.path.join(data, "roads." + extension), self.work)
+        for edition in EDITIONS:
+            with self.subTest(edition=edition):
+                self.run_script(edition, [
+                    "settings saved", "answer ok", 'menu "Set" "Keep settings"',
+                    'menu "Tools" "Shape" "pen size" "4"', 'menu "Tools" "Shape" "load"',
+                    "dialog press 6", "file roads.shp", "answer ok"])
+                # The layer is loaded again, with the load's own box for the new surface.
+                lines = self.run_script(edition, [
+                    "settings saved", "answer ok",
+                    'expect box "Shapefile" "%s"' % NEW_SURFACE[edition], "answer ok", "dump mapLoaded generatedMap penSize imageWidth"])
+                self.assertEqual(self.fields(lines), [
+                    "mapLoaded=1", "generatedMap=1", "penSize=4", "imageWidth=2048"], lines)
                 shutil.rmtree(self.config)
 
 
