@@ -1,5 +1,5 @@
-// Folders of the program's own files and the length of a file: what the track recorder needs
-// beside the state folder (state_files.h).
+// Folders of the program's own files, whole paths, and the length of a file: what the track
+// recorder and the kept settings need beside the state folder (state_files.h).
 #pragma once
 
 #include <cstdint>

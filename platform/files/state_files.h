@@ -1,5 +1,6 @@
-// The program's own files outside the user's: the state folder of the XDG base directories,
-// files written in place and flushed to the disk, run locks, and dated copies kept in order.
+// The program's own files outside the user's: the state and configuration folders of the XDG
+// base directories, files written in place and flushed to the disk, run locks, and dated copies
+// kept in order.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The shell: the handheld shells, kept as state that the front end shows: the Pocket PC
 // shell's full-screen switching, menu bar, activation and input panel; the command bar and the
-// task bar window of devices without it.
+// task bar window of devices without it; the checks and texts it shows on the menus' items.
 //
 // In this folder: shell (the calls and the bars' state, shell_bars.h), and single instance:
 // shared_windows (top-level windows that the user's other processes find and raise) over
