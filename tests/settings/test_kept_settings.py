@@ -88,6 +88,8 @@ class KeptSettings(unittest.TestCase):
                 with self.subTest(edition=edition, case=what):
                     shutil.rmtree(self.config, ignore_errors=True)
                     self.run_script(edition, first)
+                    # Only a run that keeps them leaves the file.
+                    self.assertEqual(os.path.exists(self.kept_file(edition)), bool(options))
                     self.assertEqual(self.start(edition, *options), DEFAULTS)
 
     def test_defaults_keeps_the_file_as_it_was(self):
