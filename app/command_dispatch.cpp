@@ -1,5 +1,7 @@
 #include "app/command_dispatch.h"
 
+#include <string>
+
 #include "app/dialog_commands.h"
 #include "app/view_commands.h"
 #include "base/app_state.h"
@@ -130,7 +132,92 @@ bool SetFromTable(int identifier) {
     return true;
 }
 
+// The commands of a choice whose value is not in one of the tables above, each with the test
+// that says it is in force.
+struct MarkRow {
+    int identifier;
+    int32_t (*inForce)();
+};
+
+const MarkRow markRows[] = {
+    {IDM_FORCE, [] { return appState.serial.forceNmea; }},
+    {IDM_ZOOM_X1, [] { return appState.view.zoom == 1.0f ? 1 : 0; }},
+    {IDM_ZOOM_X2, [] { return appState.view.zoom == 0.5f ? 1 : 0; }},
+    {IDM_ZOOM_HALF, [] { return appState.view.zoom == 2.0f ? 1 : 0; }},
+    {IDM_INVERT, [] { return appState.view.invertView; }},
+    {IDM_TRACK_CURSOR, [] { return appState.smallCursor; }},
+    {IDM_AUTOLOG_CURSOR, [] { return appState.smallCursor; }},
+    {IDM_TRACK_ON, [] { return appState.trackOn; }},
+    {IDM_TRACK_OFF, [] { return 1 - appState.trackOn; }},
+    {IDM_AUTOLOG_ON, [] { return appState.autologOn; }},
+    {IDM_AUTOLOG_OFF, [] { return 1 - appState.autologOn; }},
+    {IDM_REC_PAUSE, [] { return appState.track.paused; }},
+    {IDM_REC_RESUME, [] { return 1 - appState.track.paused; }},
+    {IDM_REC_EVERY_1S, [] { return appState.track.intervalSeconds == 1 ? 1 : 0; }},
+    {IDM_REC_EVERY_5S, [] { return appState.track.intervalSeconds == 5 ? 1 : 0; }},
+    {IDM_REC_EVERY_10S, [] { return appState.track.intervalSeconds == 10 ? 1 : 0; }},
+    {IDM_REC_MOVE_0M, [] { return appState.track.minimumMetres == 0 ? 1 : 0; }},
+    {IDM_REC_MOVE_10M, [] { return appState.track.minimumMetres == 10 ? 1 : 0; }},
+    {IDM_REC_MOVE_50M, [] { return appState.track.minimumMetres == 50 ? 1 : 0; }},
+    {IDM_REC_HDOP_ANY, [] { return appState.track.hdopGate == 0.0 ? 1 : 0; }},
+    {IDM_REC_HDOP_2, [] { return appState.track.hdopGate == 2.0 ? 1 : 0; }},
+    {IDM_REC_HDOP_5, [] { return appState.track.hdopGate == 5.0 ? 1 : 0; }},
+    {IDM_AUTO_COLOR_ON, [] { return appState.autoColor; }},
+    {IDM_AUTO_COLOR_OFF, [] { return 1 - appState.autoColor; }},
+    {IDM_TEXT_ON, [] { return appState.labelsOn; }},
+    {IDM_TEXT_OFF, [] { return 1 - appState.labelsOn; }},
+    {IDM_KEEP_SETTINGS, [] { return appState.keepSettings; }},
+};
+
+void Mark(HMENU menu, int identifier, bool inForce) {
+    CheckMenuItem(menu, static_cast<UINT>(identifier),
+                  MF_BYCOMMAND | (inForce ? MF_CHECKED : MF_UNCHECKED));
+}
+
 }  // namespace
+
+void MarkChoicesInForce() {
+    HMENU menu = GetShownMenu();
+    if (menu == nullptr) return;
+    for (int32_t k = 0; k < 9; ++k) Mark(menu, portCommands[k], appState.gpsPort == k + 1);
+    for (const LineFormatRow& row : lineFormats) {
+        Mark(menu, row.identifier,
+             appState.serial.dataBits == row.dataBits && appState.serial.parity == row.parity);
+    }
+    for (const BaudRow& row : baudRates) {
+        Mark(menu, row.identifier, appState.serial.baudRate == row.baudRate);
+    }
+    for (const IntervalRow& row : autologIntervals) {
+        Mark(menu, row.identifier, appState.autologInterval == row.interval);
+    }
+    for (const PenSizeRow& row : penSizes) {
+        Mark(menu, row.identifier, appState.penSize == row.penSize);
+    }
+    for (const PenColourRow& row : penColours) {
+        Mark(menu, row.identifier,
+             appState.penRed == row.red && appState.penGreen == row.green &&
+                 appState.penBlue == row.blue);
+    }
+    for (const FactorRow& row : penIntensities) {
+        Mark(menu, row.identifier, appState.penIntensity == row.factor);
+    }
+    for (const FactorRow& row : surfaceScales) {
+        Mark(menu, row.identifier, appState.surfaceScale == row.factor);
+    }
+    for (const MarkRow& row : markRows) Mark(menu, row.identifier, row.inForce() != 0);
+}
+
+void NamePortsInMenu() {
+    HMENU menu = GetShownMenu();
+    for (int32_t k = 0; k < 9; ++k) {
+        WCHAR source[100];
+        if (GetPortSourceText(k + 1, source, 100) == 0) continue;
+        std::u16string text(1, static_cast<char16_t>(u'1' + k));
+        text += u' ';
+        text += source;
+        SetMenuItemText(menu, static_cast<UINT>(portCommands[k]), text.c_str());
+    }
+}
 
 int32_t DispatchCommand(HWND window, int identifier, WPARAM, LPARAM) {
     if (int32_t port = PortOfCommand(identifier); port != 0) {
@@ -159,6 +246,9 @@ int32_t DispatchCommand(HWND window, int identifier, WPARAM, LPARAM) {
             return 1;
         case IDM_FORCE:
             ArmForceNmea();
+            return 1;
+        case IDM_KEEP_SETTINGS:
+            appState.keepSettings = 1 - appState.keepSettings;
             return 1;
         case IDM_GO:
             StartGps();

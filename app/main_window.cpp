@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "app/command_dispatch.h"
+#include "app/kept_settings.h"
 #include "app/start_file.h"
 #include "base/app_state.h"
 #include "logs/journal_folder.h"
@@ -9,6 +11,9 @@
 
 int AppMain(HINSTANCE instance, int showCommand) {
     if (!InitMainWindow(instance, showCommand)) return 0;
+    NamePortsInMenu();
+    RestoreKeptSettings(appState.mainWindow);
+    MarkChoicesInForce();
     LPCWSTR startFile = GetCommandLineW();
     if (startFile != nullptr && startFile[0] != 0) OpenStartFile(startFile);
     RecoverJournals(appState.mainWindow);
@@ -26,6 +31,8 @@ int AppMain(HINSTANCE instance, int showCommand) {
             ReportJournalWriting(appState.mainWindow);
             ReportTrackWriting(appState.mainWindow);
         }
+        KeepSettingsAfterMessage();
+        MarkChoicesInForce();
     }
     CloseJournals();  // a clean end: the journals are kept under their dated names
     return static_cast<int>(message.wParam);

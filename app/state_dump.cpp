@@ -71,6 +71,8 @@ const Field fields[] = {
     INT_FIELD("dataBits", serial.dataBits),
     INT_FIELD("parity", serial.parity),
     INT_FIELD("forceNmea", serial.forceNmea),
+    INT_FIELD("gpsPort", gpsPort),
+    INT_FIELD("keepSettings", keepSettings),
     INT_FIELD("logCount", logCount),
     INT_FIELD("autologOn", autologOn),
     INT_FIELD("autologInterval", autologInterval),

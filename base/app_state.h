@@ -105,6 +105,8 @@ struct MapCalibration {
     int32_t y2;
 };
 
+constexpr int32_t kMostShownLayers = 4;
+
 struct AppState {
     // Application shell
     HINSTANCE instanceHandle;
@@ -220,6 +222,17 @@ struct AppState {
     HPEN layerClassPen;
     int32_t layerClassPenWidth;  // what layerClassPen was made with
     COLORREF layerClassPenColour;
+
+    // Kept settings: the choices put back at the next start (Set > Keep settings)
+    int32_t keepSettings;      // the menu item: the choices are kept while it is on
+    int32_t keptSettingsUsed;  // this run reads and writes them (the front end's leave)
+    int32_t gpsPort;           // the port last opened, 1 to 9, or 0
+    // The map on screen and the calibration in force, as files: empty when there is none
+    WCHAR shownMapPath[260];
+    WCHAR shownCalibrationPath[260];
+    // The shapefile layers drawn on that map (or on a generated surface) since it was loaded
+    WCHAR shownLayerPaths[kMostShownLayers][260];
+    int32_t shownLayerCount;
 
     // NMEA output window: one snapshot of nmeaText and a blank per opening
 #if EDITION_ROVINA2

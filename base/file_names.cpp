@@ -60,3 +60,11 @@ BOOL CopyPath(LPCWSTR path, WCHAR (&buffer)[kPathCapacity]) {
     for (int32_t i = 0; i <= length; ++i) buffer[i] = path[i];
     return TRUE;
 }
+
+int32_t FolderLength(LPCWSTR path) {
+    int32_t folder = 0;
+    for (int32_t n = 0; path[n] != 0; ++n) {
+        if (path[n] == u'/') folder = n + 1;
+    }
+    return folder;
+}

@@ -17,3 +17,6 @@ void LowerExtension(LPCWSTR path, char (&extension)[8]);
 // Copies `path` into `buffer` (a file dialog's name buffer); FALSE, buffer unchanged, when
 // it does not fit.
 BOOL CopyPath(LPCWSTR path, WCHAR (&buffer)[kPathCapacity]);
+
+// How many characters of `path` name its folder, the last "/" included; 0 for a bare name.
+int32_t FolderLength(LPCWSTR path);

@@ -33,7 +33,9 @@ void OpenGpsPort(int32_t portNumber) {
     name[3] = static_cast<char16_t>(u'0' + portNumber);
     appState.portHandle =
         CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    appState.gpsPort = portNumber;
     if (appState.portHandle == INVALID_HANDLE_VALUE) {
+        appState.gpsPort = 0;
         ShowMessage(u"no port!");
     }
 }
@@ -131,4 +133,5 @@ void PowerOffGps() {
     ShowMessage(u"Power off GPS");
     CloseHandle(appState.portHandle);
     appState.portHandle = INVALID_HANDLE_VALUE;
+    appState.gpsPort = 0;
 }

@@ -10,7 +10,8 @@ BOOL ChooseAutologFile(HWND owner) {
     OPENFILENAMEW request{};
     request.lStructSize = 76;
     request.hwndOwner = owner;
-    request.lpstrFilter = u"(*.txt)\0*.txt\0";  // the literal's own NUL ends the list
+    // The literal's own NUL ends the list.
+    request.lpstrFilter = u"(*.txt)\0*.txt\0(*.gpx)\0*.gpx\0All files\0*\0";
     request.lpstrFile = appState.autologPath;
     request.nMaxFile = 260;
     request.lpstrTitle = u"Open File";

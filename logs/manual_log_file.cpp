@@ -25,9 +25,10 @@ BOOL ChooseLogFile(HWND owner, LPWSTR path, DWORD flags) {
     request.hwndOwner = owner;
     // The literal's own NUL ends the list.
 #if EDITION_ROVINA2
-    request.lpstrFilter = u"(*.txt)\0*.txt\0(*.ndx)\0*.ndx\0";
+    request.lpstrFilter = u"(*.txt)\0*.txt\0(*.ndx)\0*.ndx\0(*.gpx)\0*.gpx\0All files\0*\0";
 #else
-    request.lpstrFilter = u"(*.txt)\0*.txt\0(*.TXT)\0*.TXT\0(*.ndx)\0*.ndx\0";
+    request.lpstrFilter =
+        u"(*.txt)\0*.txt\0(*.TXT)\0*.TXT\0(*.ndx)\0*.ndx\0(*.gpx)\0*.gpx\0All files\0*\0";
 #endif
     request.lpstrFile = path;
     request.nMaxFile = 260;

@@ -81,7 +81,7 @@ void ChooseTrackToShow(HWND owner) {
     OPENFILENAMEW request{};
     request.lStructSize = 76;
     request.hwndOwner = owner;
-    request.lpstrFilter = u"(*.gpx)\0*.gpx\0";
+    request.lpstrFilter = u"(*.gpx)\0*.gpx\0All files\0*\0";
     request.lpstrFile = appState.shownTrack.path;
     request.nMaxFile = 260;
     request.lpstrTitle = u"Open File";

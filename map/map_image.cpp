@@ -1,6 +1,7 @@
 #include "map/map_image.h"
 
 #include "base/app_state.h"
+#include "base/file_names.h"
 #include "base/map_surface.h"
 #include "map/calibration_dialog.h"
 
@@ -8,10 +9,12 @@ namespace {
 
 // Label and pattern in turn; the literal's own NUL ends the list.
 #if EDITION_ROVINA2
-constexpr WCHAR kImageFilters[] = u"(*.bmp)\0*.bmp\0";
+constexpr WCHAR kImageFilters[] = u"(*.bmp)\0*.bmp\0All files\0*\0";
 #else
 constexpr WCHAR kImageFilters[] =
-    u"(*.BMP)\0*.BMP\0(*.bmp)\0*.bmp\0(*.jpg)\0*.jpg\0(*.gif)\0*.gif\0";
+    u"(*.BMP)\0*.BMP\0(*.bmp)\0*.bmp\0(*.jpg)\0*.jpg\0(*.gif)\0*.gif\0"
+    u"(*.png *.PNG)\0*.png;*.PNG\0(*.tif *.tiff *.TIF *.TIFF)\0*.tif;*.tiff;*.TIF;*.TIFF\0"
+    u"All files\0*\0";
 #endif
 
 BOOL Fail(HWND window, LPCWSTR text) {
@@ -64,5 +67,10 @@ BOOL LoadMapImageFile(HWND window) {
     appState.generatedMap = 0;
     ReleaseBackupImage();
     InstallMapSurface(image);  // sets mapLoaded
+    // Kept whole: a later start may have another working directory.
+    if (!GetFullPathNameW(appState.mapImagePath, kPathCapacity, appState.shownMapPath, nullptr)) {
+        appState.shownMapPath[0] = 0;
+    }
+    appState.shownLayerCount = 0;
     return TRUE;
 }

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,12 @@ struct ShellState {
     bool commandBarCloseButton = false;
     // KeepScreenOn: the display is to stay on.
     bool screenKeptOn = false;
+    // Marks over the menus' items, by command (CheckMenuItem, SetMenuItemText): a check beside
+    // the choice in force, and a text shown in place of the resource's. Menu paths of a script
+    // still name the resource's text. `marksChanged` counts the changes.
+    std::map<UINT, bool> checks;
+    std::map<UINT, std::u16string> texts;
+    uint32_t marksChanged = 0;
 };
 
 class FrontEnd {

@@ -78,6 +78,9 @@ BOOL CreateMapSurface(HWND owner, const ShapeIndex& index) {
     appState.calibration = {index.yMin, index.xMin, index.yMax, index.xMax, 0, height, width, 0};
     appState.mapLoaded = 1;
     appState.generatedMap = 1;
+    appState.shownMapPath[0] = 0;  // the layers make this map, with their own calibration
+    appState.shownCalibrationPath[0] = 0;
+    appState.shownLayerCount = 0;
     UpdateWindow(owner);
     return TRUE;
 }

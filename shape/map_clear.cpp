@@ -25,5 +25,6 @@ BOOL ClearMap(HWND) {
     const int32_t mapLoaded = appState.mapLoaded;
     InstallMapSurface(image);
     appState.mapLoaded = mapLoaded;
+    appState.shownLayerCount = 0;  // read again from its file, the map has no layers
     return TRUE;
 }

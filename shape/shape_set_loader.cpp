@@ -1,6 +1,7 @@
 #include "shape/shape_set_loader.h"
 
 #include "base/app_state.h"
+#include "base/file_names.h"
 #include "shape/dbf_reader.h"
 #include "shape/generated_surface.h"
 #include "shape/layer_system.h"
@@ -82,5 +83,11 @@ BOOL LoadShapeSet(HWND owner, LPCWSTR path) {
     SaveBackupImage();
     CloseShapeSetFiles(&files);
     CloseCoordinateSystem(system);
+    // Kept for the next start's map (Keep settings); the list holds the first few layers.
+    if (appState.shownLayerCount < kMostShownLayers &&
+        GetFullPathNameW(path, kPathCapacity, appState.shownLayerPaths[appState.shownLayerCount],
+                         nullptr)) {
+        ++appState.shownLayerCount;
+    }
     return TRUE;
 }

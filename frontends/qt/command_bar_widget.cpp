@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "frontends/qt/menu_escape.h"
+#include "frontends/qt/menu_marks.h"
 #include "frontends/qt/on_screen.h"
 #include "frontends/qt/qt_frontend.h"
 #include "platform/windows/windowing.h"
@@ -39,6 +40,11 @@ void CommandBarWidget::Follow(const platform::ShellState& shell) {
         top_.clear();
         if (shell.commandBarMenu != nullptr) Build(*shell.commandBarMenu);
         shown_ = shell.commandBarMenu;
+        marksShown_ = shell.marksChanged - 1;  // the new actions take the marks
+    }
+    if (marksShown_ != shell.marksChanged) {
+        ShowMenuMarks(*this, shell);
+        marksShown_ = shell.marksChanged;
     }
     close_->setVisible(shell.commandBarCloseButton);
     bool visible = shell.commandBarExists && shell.commandBarVisible;

@@ -36,6 +36,7 @@ class CommandBarWidget : public QMenuBar {
     MenuEscape* escape_;  // closes them whole on Escape
     QToolButton* close_ = nullptr;
     const MenuResource* shown_ = nullptr;
+    uint32_t marksShown_ = 0;    // the shell's marksChanged when last shown
     std::vector<QObject*> top_;  // the top level's pop-ups and items, children of the bar
 };
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "frontends/qt/menu_escape.h"
+#include "frontends/qt/menu_marks.h"
 #include "frontends/qt/on_screen.h"
 #include "frontends/qt/qt_frontend.h"
 #include "platform/windows/windowing.h"
@@ -29,6 +30,11 @@ void MenuBarWidget::Follow(const platform::ShellState& shell) {
     if (shell.menuBarButtons != shown_) {
         if (shell.menuBarButtons != nullptr) Build(*shell.menuBarButtons, shell.menuBarModule);
         shown_ = shell.menuBarButtons;
+        marksShown_ = shell.marksChanged - 1;  // the new actions take the marks
+    }
+    if (marksShown_ != shell.marksChanged) {
+        ShowMenuMarks(*this, shell);
+        marksShown_ = shell.marksChanged;
     }
     bool visible = shell.menuBarExists && shell.menuBarVisible && shown_ != nullptr;
     if (visible) {

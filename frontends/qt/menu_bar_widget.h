@@ -33,6 +33,7 @@ class MenuBarWidget : public QWidget {
     MenuKeeper* keeper_;  // keeps the pop-ups on the program's screen
     MenuEscape* escape_;  // closes them whole on Escape
     const MenuBarResource* shown_ = nullptr;
+    uint32_t marksShown_ = 0;  // the shell's marksChanged when last shown
 };
 
 }  // namespace qtfront

@@ -3,6 +3,7 @@
 #include <QString>
 #include <iostream>
 
+#include "app/kept_settings.h"
 #include "app/program_entry.h"
 #include "frontends/qt/play_command.h"
 #include "frontends/qt/qt_frontend.h"
@@ -18,11 +19,14 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QCoreApplication::applicationName());
     if (qtfront::IsPlayCommand(argc, argv)) return qtfront::RunPlayCommand(argc, argv);
     bool recover = false;
+    bool defaults = false;
     const char* startFile = nullptr;
     int files = 0;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--recover") {
             recover = true;
+        } else if (QByteArray(argv[i]) == "--defaults") {
+            defaults = true;
         } else {
             startFile = argv[i];
             ++files;
@@ -30,14 +34,16 @@ int main(int argc, char** argv) {
     }
     if (files > 1) {
         std::cerr << "usage: " << QCoreApplication::applicationName().toStdString()
-                  << " [--recover] [FILE]   (--recover: the logs' last journals back; FILE: a map"
-                     " image or a .shp shapefile set to open)\n";
+                  << " [--recover] [--defaults] [FILE]   (--recover: the logs' last journals back;"
+                     " --defaults: this run at the defaults, the kept settings left as they are;"
+                     " FILE: a map image or a .shp shapefile set to open)\n";
         return 2;
     }
 
     QSize screen = qtfront::ChosenScreenSize();
     ResetAppState();
     if (recover) RequestJournalRecovery();
+    if (!defaults) UseKeptSettings();
     platform::SetScreenSize(screen.width(), screen.height());
     if (startFile != nullptr) {
         platform::SetCommandLine(QString::fromLocal8Bit(startFile).toStdU16String());

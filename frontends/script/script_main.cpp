@@ -6,12 +6,24 @@
 
 int main(int argc, char** argv) {
     std::string program = script::ProgramName(argc > 0 ? argv[0] : nullptr, "script");
-    const bool recover = argc == 3 && std::string(argv[1]) == "--recover";
-    if (argc != 2 && !recover) {
+    bool recover = false;
+    bool defaults = false;
+    int first = 1;
+    for (; first < argc - 1; ++first) {
+        const std::string option = argv[first];
+        if (option == "--recover") {
+            recover = true;
+        } else if (option == "--defaults") {
+            defaults = true;
+        } else {
+            break;
+        }
+    }
+    if (first != argc - 1) {
         std::cerr << "usage: " << program
-                  << " [--recover] SCRIPT   (- reads the script from stdin)\n";
+                  << " [--recover] [--defaults] SCRIPT   (- reads the script from stdin)\n";
         return script::kScriptErrorExit;
     }
-    return script::RunProgramUnderScript<script::ScriptRunner>(program, argv[argc - 1], {},
-                                                               recover);
+    return script::RunProgramUnderScript<script::ScriptRunner>(program, argv[argc - 1], {}, recover,
+                                                               defaults);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "app/kept_settings.h"
 #include "app/program_entry.h"
 #include "frontends/scripting/script_file.h"
 #include "frontends/scripting/script_runner.h"
@@ -23,10 +24,12 @@ inline std::string ProgramName(const char* argv0, const char* fallback) {
 // Loads the script at `path` (writing every error to standard error), resets the program to
 // the script's screen, and runs it with `Player` (the runner, or play mode's window) made from
 // the script and `options`; with `recoverJournals` the program starts as "--recover" starts
-// it. Returns the exit status.
+// it, and with `defaults` as "--defaults" does (no kept choices, even with "settings saved").
+// Returns the exit status.
 template <typename Player>
 int RunProgramUnderScript(const std::string& program, const std::string& path,
-                          RunnerOptions options, bool recoverJournals = false) {
+                          RunnerOptions options, bool recoverJournals = false,
+                          bool defaults = false) {
     Script parsed;
     std::string name;
     if (!LoadScript(program, path, FormatAppStateField, parsed, name, std::cerr)) {
@@ -35,6 +38,7 @@ int RunProgramUnderScript(const std::string& program, const std::string& path,
 
     ResetAppState();
     if (recoverJournals) RequestJournalRecovery();
+    if (parsed.keptSettings && !defaults) UseKeptSettings();
     platform::SetScreenSize(parsed.screenWidth, parsed.screenHeight);
     options.programName = program;
     options.scriptName = name;

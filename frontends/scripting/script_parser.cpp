@@ -360,6 +360,20 @@ Script ParseScript(std::string_view text, std::vector<ScriptError>& errors) {
             timeoutSeen = true;
             continue;
         }
+        if (!tokens[0].quoted && tokens[0].text == "settings") {
+            if (programStarted) {
+                errors.push_back({lineNumber,
+                                  "settings must come before the first line that "
+                                  "drives the program"});
+            } else if (script.keptSettings) {
+                errors.push_back({lineNumber, "settings is given twice"});
+            } else if (tokens.size() != 2 || tokens[1].quoted || tokens[1].text != "saved") {
+                errors.push_back({lineNumber, "expected: settings saved"});
+            } else {
+                script.keptSettings = true;
+            }
+            continue;
+        }
         if (!tokens[0].quoted && tokens[0].text == "screen") {
             int64_t width = 0;
             int64_t height = 0;

@@ -121,6 +121,8 @@ struct Script {
     // Real time after which the run is ended, whatever the program is doing: a source that
     // is a real line or socket can make each poll wait.
     int timeoutSeconds = 300;
+    // "settings saved": the run reads and writes the kept choices as the window does.
+    bool keptSettings = false;
     std::vector<Statement> statements;
 };
 

@@ -76,3 +76,20 @@ BOOL SetFileLength(HANDLE file, uint64_t length) {
     if (object == nullptr) return FALSE;
     return ftruncate(object->fd, static_cast<off_t>(length)) == 0 ? TRUE : FALSE;
 }
+
+DWORD GetFullPathNameW(LPCWSTR path, DWORD capacity, LPWSTR buffer, LPWSTR* filePart) {
+    if (path == nullptr || buffer == nullptr || capacity == 0) return 0;
+    std::u16string full = path;
+    if (full.empty() || full[0] != u'/') {
+        std::vector<char> folder(4096);
+        if (getcwd(folder.data(), folder.size()) == nullptr) return 0;
+        std::u16string base = platform::FromUtf8(folder.data());
+        if (base.empty() || base.back() != u'/') base += u'/';
+        full = base + full;
+    }
+    if (full.size() + 1 > capacity) return 0;
+    std::copy(full.begin(), full.end(), buffer);
+    buffer[full.size()] = 0;
+    if (filePart != nullptr) *filePart = buffer + full.rfind(u'/') + 1;
+    return static_cast<DWORD>(full.size());
+}

@@ -1,5 +1,5 @@
-// Folders of the program's own files and the length of a file: what the track recorder needs
-// beside the state folder (state_files.h).
+// Folders of the program's own files, whole paths, and the length of a file: what the track
+// recorder and the kept settings need beside the state folder (state_files.h).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,11 @@
 // The folder at `path` and every missing one above it, each private to the user; TRUE when it
 // is there afterwards.
 BOOL CreateFolderW(LPCWSTR path);
+
+// `path` taken from the working directory when it is relative, into `buffer` (`capacity`
+// characters with the terminator); links and ".." are left as they are, so a file that has gone
+// keeps its name. The length, 0 when it does not fit or the working directory is unknown.
+DWORD GetFullPathNameW(LPCWSTR path, DWORD capacity, LPWSTR buffer, LPWSTR* filePart);
 
 // Calls `each` with the name (without the folder) of every regular file of `folder` whose name
 // ends with `suffix`, in name order; how many there were.

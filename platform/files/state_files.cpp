@@ -105,6 +105,24 @@ BOOL GetStateFolder(WCHAR* folder, DWORD capacity) {
     return TRUE;
 }
 
+BOOL GetConfigFolder(WCHAR* folder, DWORD capacity) {
+    std::string path;
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    if (config != nullptr && config[0] == '/') {
+        path = std::string(config) + "/movingmap/";
+    } else if (home != nullptr && home[0] == '/') {
+        path = std::string(home) + "/.config/movingmap/";
+    } else {
+        return FALSE;
+    }
+    const std::u16string wide = platform::FromUtf8(path);
+    if (wide.size() + 1 > capacity) return FALSE;
+    std::copy(wide.begin(), wide.end(), folder);
+    folder[wide.size()] = 0;
+    return TRUE;
+}
+
 BOOL WriteFileAt(HANDLE file, uint64_t offset, const void* bytes, DWORD count) {
     const int fd = FdOf(file);
     if (fd < 0 || (bytes == nullptr && count > 0)) return FALSE;

@@ -1,5 +1,6 @@
-// The program's own files outside the user's: the state folder of the XDG base directories,
-// files written in place and flushed to the disk, run locks, and dated copies kept in order.
+// The program's own files outside the user's: the state and configuration folders of the XDG
+// base directories, files written in place and flushed to the disk, run locks, and dated copies
+// kept in order.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,11 @@ void GetSystemTime(SYSTEMTIME* time);
 // absolute path, made (private to the user) when missing, with its "/" at the end. FALSE when
 // there is no such folder to be had or it does not fit `capacity` characters.
 BOOL GetStateFolder(WCHAR* folder, DWORD capacity);
+
+// "$XDG_CONFIG_HOME/movingmap/", or "$HOME/.config/movingmap/" when that is unset or not an
+// absolute path, with its "/" at the end; not made here (CreateFolderW makes it). FALSE when
+// there is no home to be had or it does not fit `capacity` characters.
+BOOL GetConfigFolder(WCHAR* folder, DWORD capacity);
 
 // Writes `count` bytes at `offset` of an open file, whatever its position; FALSE unless all
 // were written.

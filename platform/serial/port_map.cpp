@@ -1,9 +1,12 @@
 // Which source stands behind each of "COM1:" to "COM9:".
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
 #include "platform/serial/ports_file.h"
+#include "platform/serial/serial.h"
 #include "platform/serial/serial_source.h"
+#include "platform/text/text_encoding.h"
 
 namespace platform {
 namespace {
@@ -38,3 +41,12 @@ void SetSerialSourceFactory(SerialSourceFactory factory) {
 }
 
 }  // namespace platform
+
+DWORD GetPortSourceText(int port, WCHAR* text, DWORD capacity) {
+    if (text == nullptr || capacity == 0) return 0;
+    const std::u16string name = platform::FromUtf8(platform::SerialSourceName(port));
+    const size_t length = std::min<size_t>(name.size(), capacity - 1);
+    std::copy_n(name.data(), length, text);
+    text[length] = 0;
+    return static_cast<DWORD>(length);
+}

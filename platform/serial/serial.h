@@ -42,5 +42,8 @@ constexpr DWORD PURGE_TXCLEAR = 0x0004;
 constexpr DWORD PURGE_RXCLEAR = 0x0008;
 
 BOOL GetCommState(HANDLE port, DCB* dcb);
+// The device or feed behind "COMn:" (1 to 9) as its settings name it ("/dev/ttyUSB0",
+// "gpsd:127.0.0.1:2947", ...), into `text`, cut to fit `capacity`; its length, 0 for another n.
+DWORD GetPortSourceText(int port, WCHAR* text, DWORD capacity);
 BOOL SetCommState(HANDLE port, DCB* dcb);
 BOOL PurgeComm(HANDLE port, DWORD flags);

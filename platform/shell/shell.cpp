@@ -37,6 +37,22 @@ const MenuResource* ShownMenu() {
     return nullptr;
 }
 
+namespace {
+
+bool MenuHas(std::span<const MenuItem> items, UINT command) {
+    for (const MenuItem& item : items) {
+        if (item.popup.empty() ? item.id == command : MenuHas(item.popup, command)) return true;
+    }
+    return false;
+}
+
+bool ShownMenuHas(HMENU menu, UINT command) {
+    const MenuResource* shown = ShownMenu();
+    return menu != nullptr && menu == shown && MenuHas(shown->items, command);
+}
+
+}  // namespace
+
 bool IsShellBar(HWND window) {
     return window != nullptr &&
            (window == Bars().menuBar || window == Bars().commandBar || window == Bars().taskBar);
@@ -158,5 +174,43 @@ BOOL CommandBar_AddAdornments(HWND bar, DWORD, DWORD) {
 BOOL CommandBar_Show(HWND bar, BOOL show) {
     if (bar == nullptr || bar != platform::Bars().commandBar) return FALSE;
     ShowWindow(bar, show ? SW_SHOW : SW_HIDE);
+    return TRUE;
+}
+
+HMENU GetShownMenu() {
+    return platform::ShownMenu();
+}
+
+DWORD CheckMenuItem(HMENU menu, UINT command, UINT check) {
+    platform::ShellState& shell = platform::Bars().shell;
+    const bool checked = (check & MF_CHECKED) != 0;
+    // A mark kept is an item of the menu shown: an unchanged one is answered without the walk.
+    const auto found = shell.checks.find(command);
+    if (menu != nullptr && found != shell.checks.end() && found->second == checked) {
+        return checked ? MF_CHECKED : MF_UNCHECKED;
+    }
+    if (!platform::ShownMenuHas(menu, command)) return static_cast<DWORD>(-1);
+    const bool was = found != shell.checks.end() && found->second;
+    shell.checks[command] = checked;
+    if (was != checked) {
+        ++shell.marksChanged;
+        platform::NotifyShellChanged();
+    }
+    return was ? MF_CHECKED : MF_UNCHECKED;
+}
+
+BOOL SetMenuItemText(HMENU menu, UINT command, LPCWSTR text) {
+    if (!platform::ShownMenuHas(menu, command)) return FALSE;
+    platform::ShellState& shell = platform::Bars().shell;
+    const auto found = shell.texts.find(command);
+    if (text == nullptr) {
+        if (found == shell.texts.end()) return TRUE;
+        shell.texts.erase(found);
+    } else {
+        if (found != shell.texts.end() && found->second == text) return TRUE;
+        shell.texts[command] = text;
+    }
+    ++shell.marksChanged;
+    platform::NotifyShellChanged();
     return TRUE;
 }

@@ -31,6 +31,7 @@ constexpr MenuItem setMenu[] = {
     {u"Baud", 0, baudMenu},
     {u"parity", 0, parityMenu},
     {u"OFF", IDM_OFF},
+    {u"Keep settings", IDM_KEEP_SETTINGS},
 };
 
 constexpr MenuItem recordMenu[] = {

@@ -151,3 +151,5 @@ constexpr int IDM_TRACK_HIDE = 40413;
 
 // Tools > Night
 constexpr int IDM_NIGHT = 40430;
+// Set > Keep settings: the choices kept for the next start
+constexpr int IDM_KEEP_SETTINGS = 40431;

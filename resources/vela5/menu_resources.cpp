@@ -30,6 +30,7 @@ constexpr MenuItem setMenu[] = {
     {u"Parity", 0, parityMenu},
     {u"Baud", 0, baudMenu},
     {u"Com", 0, comMenu},
+    {u"Keep settings", IDM_KEEP_SETTINGS},
 };
 
 constexpr MenuItem frequencyMenu[] = {

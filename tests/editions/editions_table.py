@@ -33,11 +33,21 @@ NOTE_GPX = "1) 12h00m00s, 13deg01.8000min N, 080deg04.2000min E. "
 TYPED_GPX = "trip\\r\\n1) 12h00m00s, 13deg01.8000min N, 80deg04.2000min E. é"
 IMAGE_FILTERS = {
     "vela5": 'filter "(*.BMP)" "*.BMP" filter "(*.bmp)" "*.bmp" filter "(*.jpg)" "*.jpg" '
-             'filter "(*.gif)" "*.gif"',
-    "rovina2": 'filter "(*.bmp)" "*.bmp"'}
+             'filter "(*.gif)" "*.gif" filter "(*.png *.PNG)" "*.png;*.PNG" '
+             'filter "(*.tif *.tiff *.TIF *.TIFF)" "*.tif;*.tiff;*.TIF;*.TIFF" '
+             'filter "All files" "*"',
+    "rovina2": 'filter "(*.bmp)" "*.bmp" filter "All files" "*"'}
 LOG_FILTERS = {
-    "vela5": 'filter "(*.txt)" "*.txt" filter "(*.TXT)" "*.TXT" filter "(*.ndx)" "*.ndx"',
-    "rovina2": 'filter "(*.txt)" "*.txt" filter "(*.ndx)" "*.ndx"'}
+    "vela5": 'filter "(*.txt)" "*.txt" filter "(*.TXT)" "*.TXT" filter "(*.ndx)" "*.ndx" '
+             'filter "(*.gpx)" "*.gpx" filter "All files" "*"',
+    "rovina2": 'filter "(*.txt)" "*.txt" filter "(*.ndx)" "*.ndx" filter "(*.gpx)" "*.gpx" '
+               'filter "All files" "*"'}
+CALIBRATION_FILTERS = {
+    "vela5": 'filter "(*.ndx)" "*.ndx" '
+             'filter "(*.wld *.bpw *.jgw *.gfw *.pgw *.tfw)" "*.wld;*.bpw;*.jgw;*.gfw;*.pgw;*.tfw" '
+             'filter "(*.tif *.tiff)" "*.tif;*.tiff" filter "All files" "*"',
+    "rovina2": 'filter "(*.ndx)" "*.ndx" filter "(*.txt)" "*.txt" '
+               'filter "(*.bpw *.bmpw *.wld)" "*.bpw;*.bmpw;*.wld" filter "All files" "*"'}
 
 
 def image_dialog(edition, name):
@@ -47,9 +57,8 @@ def image_dialog(edition, name):
 # The first map load: the image dialog's filters, then the calibration dialog's.
 MAP_DIALOGS = [
     ([image_dialog("vela5", "home.bmp")], [image_dialog("rovina2", "home.bmp")]),
-    (['file "Open File" name "home.ndx" filter "(*.ndx)" "*.ndx" mustexist'],
-     ['file "Open File" name "home.ndx" filter "(*.ndx)" "*.ndx" filter "(*.txt)" "*.txt" '
-      'mustexist']),
+    (['file "Open File" name "home.ndx" ' + CALIBRATION_FILTERS["vela5"] + ' mustexist'],
+     ['file "Open File" name "home.ndx" ' + CALIBRATION_FILTERS["rovina2"] + ' mustexist']),
 ]
 
 
@@ -135,7 +144,7 @@ CASES = [Case(*row) for row in [
     ("bitmaps_only_and_filters", "map_files.script", (1, 1), {}, MAP_DIALOGS + [
         ([image_dialog("vela5", "small_map.bmp")], [image_dialog("rovina2", "small_map.bmp")]),
         # vela5 decodes the GIF and asks for its calibration; rovina2 reads bitmaps only.
-        (['file "Open File" name "small_map.ndx" filter "(*.ndx)" "*.ndx" mustexist'],
+        (['file "Open File" name "small_map.ndx" ' + CALIBRATION_FILTERS["vela5"] + ' mustexist'],
          ['box "Error" "can\'t read file"']),
         (['PROGRAM: map_files.script: the script ended with file dialog "Open File" unanswered'],
          ['PROGRAM: map_files.script: the script ended with box "Error" "can\'t read file" '

@@ -96,9 +96,13 @@ TEST_F(FileDialogFolders, AFolderIsGoneIntoAndTheKeysWorkAfterTheLoad) {
                  EXPECT_EQ(appState.mapLoaded, 0);
                  Choose("home.bmp", answer);
              }},
-            {"the calibration's dialog",
-             [] { return appState.mapLoaded == 1 && FileDialog() != nullptr; },
-             [answer] { Choose("maps/home.ndx", answer); }},
+            // It opens beside the image just chosen.
+            {"the calibration's dialog in the image's folder",
+             [&] {
+                 return appState.mapLoaded == 1 && FileDialog() != nullptr &&
+                        FileDialog()->directory().absolutePath() == maps;
+             },
+             [answer] { Choose("home.ndx", answer); }},
             {"the loaded map", [] { return platform::ModalDepth() == 0; },
              [window] {
                  EXPECT_EQ(QString::fromUtf16(appState.mapImagePath),

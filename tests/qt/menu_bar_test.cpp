@@ -97,7 +97,11 @@ void ExpectSameTree(QMenu& shown, std::span<const MenuItem> items, const QString
         QAction* action = actions[static_cast<qsizetype>(i)];
         QString text = QString::fromUtf16(items[i].text);
         QString where = path + "/" + text;
-        EXPECT_EQ(action->text(), text) << where.toStdString();
+        // An item the program renamed (Set > Com names each port's source) shows that name.
+        const auto named = platform::Shell().texts.find(items[i].id);
+        const bool renamed = items[i].popup.empty() && named != platform::Shell().texts.end();
+        EXPECT_EQ(action->text(), renamed ? QString::fromStdU16String(named->second) : text)
+            << where.toStdString();
         if (!items[i].popup.empty()) {
             ASSERT_NE(action->menu(), nullptr) << where.toStdString();
             ExpectSameTree(*action->menu(), items[i].popup, where, expected);
@@ -116,7 +120,8 @@ QAction* Find(QMenu* menu, const QStringList& path) {
         if (menu == nullptr) return nullptr;
         found = nullptr;
         for (QAction* action : menu->actions()) {
-            if (action->text() == text) found = action;
+            // A port is found by its number, whatever source it names.
+            if (action->text() == text || action->text().startsWith(text + " ")) found = action;
         }
         if (found == nullptr) return nullptr;
         menu = found->menu();
@@ -135,7 +140,7 @@ TEST_F(MenuBar, DropDownsCarryMenu102WholeWithEachItemsIdentifier) {
         ASSERT_NE(shown, nullptr) << caption;
         ExpectSameTree(*shown, menu->items[position].popup, caption, expected);
     }
-    EXPECT_EQ(expected.size(), 87u);  // the leaves: File 3, Set 22, Tools 62
+    EXPECT_EQ(expected.size(), 88u);  // the leaves: File 3, Set 23, Tools 62
     EXPECT_EQ(Delivered(), expected);
 
     // Some items by the way a person reaches them, against the program's identifiers.
@@ -167,6 +172,32 @@ TEST_F(MenuBar, DropDownsCarryMenu102WholeWithEachItemsIdentifier) {
         ASSERT_NE(item, nullptr) << where;
         EXPECT_EQ(item->data().toInt(), c.id) << where;
     }
+}
+
+TEST_F(MenuBar, ItemsShowTheChecksAndNamesTheProgramGivesThem) {
+    QMenu* set = MenuOf(Button("Set"));
+    ASSERT_NE(set, nullptr);
+    HMENU menu = GetShownMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(CheckMenuItem(menu, IDM_BAUD9600, MF_CHECKED), MF_UNCHECKED);
+    EXPECT_EQ(CheckMenuItem(menu, IDM_BAUD9600, MF_CHECKED), MF_CHECKED);
+    EXPECT_EQ(CheckMenuItem(menu, 12345, MF_CHECKED), static_cast<DWORD>(-1));  // in no menu
+    EXPECT_TRUE(SetMenuItemText(menu, IDM_COM3, u"3 /dev/ttyACM0"));
+
+    QAction* baud9600 = Find(set, {"Baud", "9600"});
+    QAction* baud4800 = Find(set, {"Baud", "4800"});
+    QAction* com3 = Find(set, {"Com", "3"});
+    ASSERT_TRUE(baud9600 != nullptr && baud4800 != nullptr && com3 != nullptr);
+    EXPECT_TRUE(baud9600->isChecked());
+    EXPECT_FALSE(baud4800->isChecked());
+    EXPECT_EQ(com3->text(), "3 /dev/ttyACM0");
+    EXPECT_EQ(com3->data().toInt(), IDM_COM3);
+
+    // Unchecked, and the resource's text back.
+    CheckMenuItem(menu, IDM_BAUD9600, MF_UNCHECKED);
+    SetMenuItemText(menu, IDM_COM3, nullptr);
+    EXPECT_FALSE(baud9600->isChecked());
+    EXPECT_EQ(com3->text(), "3");
 }
 
 }  // namespace

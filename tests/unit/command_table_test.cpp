@@ -139,6 +139,8 @@ std::vector<Row> CommandRows() {
          [](const FakeFrontEnd&) { EXPECT_EQ(appState.trackOn, 0); }},
         {IDM_TRACK_CLEAR, "Track > clear", 1, [] { appState.trackOn = 1; },
          [](const FakeFrontEnd&) { EXPECT_EQ(appState.trackOn, 0); }},
+        {IDM_KEEP_SETTINGS, "Keep settings", 1, Nothing,
+         [](const FakeFrontEnd&) { EXPECT_EQ(appState.keepSettings, 1); }},
         {IDM_TRACK_CURSOR, "Track > cursor", 1, Nothing,
          [](const FakeFrontEnd&) { EXPECT_EQ(appState.smallCursor, 1); }},
         {IDM_TRACK_SHOW, "Track > show", 1, Nothing,

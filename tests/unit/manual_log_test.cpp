@@ -243,8 +243,11 @@ TEST_F(ManualLog, TheFileDialogsAskAsTheProgramAlwaysHasAndKeepTheirOwnNames) {
     ASSERT_TRUE(WriteManualLog(appState.mainWindow));
     ASSERT_EQ(frontEnd.fileDialogs.size(), 3u);
 
-    const std::vector<platform::FileFilter> filters = {
-        {u"(*.txt)", u"*.txt"}, {u"(*.TXT)", u"*.TXT"}, {u"(*.ndx)", u"*.ndx"}};
+    const std::vector<platform::FileFilter> filters = {{u"(*.txt)", u"*.txt"},
+                                                       {u"(*.TXT)", u"*.TXT"},
+                                                       {u"(*.ndx)", u"*.ndx"},
+                                                       {u"(*.gpx)", u"*.gpx"},
+                                                       {u"All files", u"*"}};
     struct Expected {
         std::u16string offered;
         DWORD flags;

@@ -207,12 +207,17 @@ TEST_F(MapImage, TheDialogsAskForTheImageThenItsCalibration) {
     EXPECT_EQ(image.maxName, 259u);
     EXPECT_EQ(image.defaultExtension, u"");
     EXPECT_EQ(image.initialDirectory, u"");
-    ASSERT_EQ(image.filters.size(), 4u);
-    const char16_t* const expected[][2] = {{u"(*.BMP)", u"*.BMP"},
-                                           {u"(*.bmp)", u"*.bmp"},
-                                           {u"(*.jpg)", u"*.jpg"},
-                                           {u"(*.gif)", u"*.gif"}};
-    for (size_t i = 0; i < 4; ++i) {
+    // The program's own four first, then the types it reads today.
+    const char16_t* const expected[][2] = {
+        {u"(*.BMP)", u"*.BMP"},
+        {u"(*.bmp)", u"*.bmp"},
+        {u"(*.jpg)", u"*.jpg"},
+        {u"(*.gif)", u"*.gif"},
+        {u"(*.png *.PNG)", u"*.png;*.PNG"},
+        {u"(*.tif *.tiff *.TIF *.TIFF)", u"*.tif;*.tiff;*.TIF;*.TIFF"},
+        {u"All files", u"*"}};
+    ASSERT_EQ(image.filters.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_EQ(image.filters[i].label, expected[i][0]);
         EXPECT_EQ(image.filters[i].pattern, expected[i][1]);
     }
@@ -223,15 +228,22 @@ TEST_F(MapImage, TheDialogsAskForTheImageThenItsCalibration) {
     EXPECT_EQ(calibration.name, u"home.ndx");
     EXPECT_EQ(calibration.flags, static_cast<DWORD>(OFN_EXPLORER | OFN_FILEMUSTEXIST));
     EXPECT_EQ(calibration.maxName, 259u);
-    ASSERT_EQ(calibration.filters.size(), 1u);
+    ASSERT_EQ(calibration.filters.size(), 4u);
     EXPECT_EQ(calibration.filters[0].label, u"(*.ndx)");
     EXPECT_EQ(calibration.filters[0].pattern, u"*.ndx");
+    EXPECT_EQ(calibration.filters[1].pattern, u"*.wld;*.bpw;*.jgw;*.gfw;*.pgw;*.tfw");
+    EXPECT_EQ(calibration.filters[2].pattern, u"*.tif;*.tiff");
+    EXPECT_EQ(calibration.filters[3].label, u"All files");
+    // It opens beside the image just chosen.
+    const std::u16string folder = map.substr(0, map.rfind(u'/') + 1);
+    EXPECT_EQ(calibration.initialDirectory, folder);
 
-    // The next load offers the names confirmed last.
+    // The next load offers the names confirmed last, the calibration's in the image's folder.
     ASSERT_TRUE(Load({map, ndx}));
     ASSERT_EQ(frontEnd.fileDialogs.size(), 2u);
     EXPECT_EQ(frontEnd.fileDialogs[0].name, map);
-    EXPECT_EQ(frontEnd.fileDialogs[1].name, ndx);
+    EXPECT_EQ(frontEnd.fileDialogs[1].name, u"map.ndx");
+    EXPECT_EQ(frontEnd.fileDialogs[1].initialDirectory, folder);
 }
 
 // Blocks of 50 x 40 pixels, 96 colours in all: few enough for a GIF's palette, and a JPEG keeps

@@ -232,12 +232,42 @@ TEST(ScriptParser, KeepsLineNumbersAndSettingsOfAWholeScript) {
     EXPECT_EQ(errors[2].line, 9);
 }
 
+TEST(ScriptParser, SettingsSavedComesOnceBeforeTheProgramRuns) {
+    struct Case {
+        const char* text;
+        bool kept;
+        const char* error;  // the one error, or null
+    };
+    const Case cases[] = {
+        {"port 1 none\nsettings saved\nanswer ok", true, nullptr},
+        {"answer ok", false, nullptr},
+        {"answer ok\nsettings saved", false,
+         "settings must come before the first line that drives the program"},
+        {"settings saved\nsettings saved", true, "settings is given twice"},
+        {"settings kept", false, "expected: settings saved"},
+        {"settings \"saved\"", false, "expected: settings saved"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<ScriptError> errors;
+        Script parsed = ParseScript(c.text, errors);
+        EXPECT_EQ(parsed.keptSettings, c.kept);
+        if (c.error == nullptr) {
+            EXPECT_TRUE(errors.empty());
+        } else {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0].message, c.error);
+        }
+    }
+}
+
 TEST(ScriptParser, DefaultsWithoutSettings) {
     std::vector<ScriptError> errors;
     Script parsed = ParseScript("", errors);
     EXPECT_TRUE(errors.empty());
     EXPECT_TRUE(parsed.statements.empty());
     EXPECT_EQ(parsed.screenWidth, 240);
+    EXPECT_FALSE(parsed.keptSettings);
     EXPECT_EQ(parsed.screenHeight, 320);
     EXPECT_EQ(parsed.timeoutSeconds, 300);
 }

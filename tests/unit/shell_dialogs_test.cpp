@@ -332,8 +332,10 @@ TEST_F(Shell, YesRunsTheOperationOverTheDialogAndEndsWithSixWhateverItAnswers) {
     EXPECT_EQ(frontEnd->fileDialogs[0].title, u"Open File");
     EXPECT_EQ(frontEnd->fileDialogs[0].name, u"autolog.txt");
     EXPECT_EQ(frontEnd->fileDialogs[0].flags, OFN_EXPLORER | OFN_CREATEPROMPT);
-    ASSERT_EQ(frontEnd->fileDialogs[0].filters.size(), 1u);
+    ASSERT_EQ(frontEnd->fileDialogs[0].filters.size(), 3u);
     EXPECT_EQ(frontEnd->fileDialogs[0].filters[0].pattern, u"*.txt");
+    EXPECT_EQ(frontEnd->fileDialogs[0].filters[1].pattern, u"*.gpx");
+    EXPECT_EQ(frontEnd->fileDialogs[0].filters[2].pattern, u"*");
     EXPECT_EQ(frontEnd->dialogs[0].result, IDYES);
     EXPECT_TRUE(frontEnd->boxes.empty());
     EXPECT_EQ(platform::ToUtf8(appState.autologPath), path);

@@ -42,7 +42,8 @@ class CommandBar : public qt_testing::QtFrontEndTest {
         for (const QString& text : path) {
             found = nullptr;
             for (QAction* action : level) {
-                if (action->text() == text) found = action;
+                // A port is found by its number, whatever source it names.
+                if (action->text() == text || action->text().startsWith(text + " ")) found = action;
             }
             if (found == nullptr) return nullptr;
             level = found->menu() != nullptr ? found->menu()->actions() : QList<QAction*>{};
@@ -98,7 +99,11 @@ void ExpectSameTree(const QList<QAction*>& actions, std::span<const MenuItem> it
         QAction* action = actions[static_cast<qsizetype>(i)];
         QString text = QString::fromUtf16(items[i].text);
         QString where = path + "/" + text;
-        EXPECT_EQ(action->text(), text) << where.toStdString();
+        // An item the program renamed (Set > Com names each port's source) shows that name.
+        const auto named = platform::Shell().texts.find(items[i].id);
+        const bool renamed = items[i].popup.empty() && named != platform::Shell().texts.end();
+        EXPECT_EQ(action->text(), renamed ? QString::fromStdU16String(named->second) : text)
+            << where.toStdString();
         if (!items[i].popup.empty()) {
             ASSERT_NE(action->menu(), nullptr) << where.toStdString();
             ExpectSameTree(action->menu()->actions(), items[i].popup, where, expected);
@@ -115,7 +120,7 @@ TEST_F(CommandBar, CarriesMenu102WholeWithThisEditionsIdentifiers) {
     ASSERT_NE(menu, nullptr);
     std::vector<WORD> expected;
     ExpectSameTree(shown->actions(), menu->items, "", expected);
-    EXPECT_EQ(expected.size(), 91u);  // File 3, Set 22, Go Stop Track Clear, Tools 62
+    EXPECT_EQ(expected.size(), 92u);  // File 3, Set 23, Go Stop Track Clear, Tools 62
     EXPECT_EQ(Delivered(), expected);
 
     // Items as a person reaches them, against the numbers this edition sends.
@@ -185,6 +190,20 @@ TEST_F(CommandBar, AltWithAMnemonicLetterOpensItsPopUpOrSendsItsCommand) {
     QTest::keyClick(screen, Qt::Key_O, Qt::AltModifier);
     EXPECT_FALSE(Find({"Tools"})->menu()->isVisible());
     EXPECT_EQ(Delivered(), std::vector<WORD>{40027});
+}
+
+TEST_F(CommandBar, ItemsShowTheChecksAndNamesTheProgramGivesThem) {
+    HMENU menu = GetShownMenu();
+    ASSERT_NE(menu, nullptr);
+    CheckMenuItem(menu, IDM_KEEP_SETTINGS, MF_CHECKED);
+    SetMenuItemText(menu, IDM_COM9, u"9 sim");
+    QAction* keep = Find({"Se&t", "Keep settings"});
+    QAction* com9 = Find({"Se&t", "Com", "9"});
+    ASSERT_TRUE(keep != nullptr && com9 != nullptr);
+    EXPECT_TRUE(keep->isChecked());
+    EXPECT_EQ(com9->text(), "9 sim");
+    CheckMenuItem(menu, IDM_KEEP_SETTINGS, MF_UNCHECKED);
+    EXPECT_FALSE(keep->isChecked());
 }
 
 }  // namespace
