@@ -1,6 +1,7 @@
 #include "app/command_dispatch.h"
 
 #include "app/dialog_commands.h"
+#include "app/status_strip.h"
 #include "app/view_commands.h"
 #include "base/app_state.h"
 #include "base/bar_commands.h"
@@ -218,6 +219,18 @@ int32_t DispatchCommand(HWND window, int identifier, WPARAM, LPARAM) {
             return 1;
         case IDM_AUTOLOG_DISPLAY:
             RequestLogDisplay();
+            return 1;
+        case IDM_STATUS_STRIP:
+            ToggleStatusStrip(window);
+            return 1;
+        case IDM_UNITS_METRIC:
+            SetStatusUnits(window, kUnitsMetric);
+            return 1;
+        case IDM_UNITS_IMPERIAL:
+            SetStatusUnits(window, kUnitsImperial);
+            return 1;
+        case IDM_UNITS_NAUTICAL:
+            SetStatusUnits(window, kUnitsNautical);
             return 1;
         case IDM_TRACK_SHOW:
             ChooseTrackToShow(window);

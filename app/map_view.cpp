@@ -1,5 +1,6 @@
 #include "app/map_view.h"
 
+#include "app/status_strip.h"
 #include "base/app_state.h"
 #include "logs/autolog_display.h"
 #include "logs/track_overlay.h"
@@ -135,6 +136,7 @@ void PaintMap(HWND window) {
     if (appState.fixValid >= 1 && appState.trackOn != 0) StampTrack(screen, srcLeft, srcTop, rop);
     // After the stamp, so that the shown track never goes into the map; the cursor on top.
     if (DrawShownTrack(screen, srcLeft, srcTop)) DrawCursor(screen);
+    DrawStatusStrip(screen);
     ReleaseDC(window, screen);
 }
 

@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     QSize screen = qtfront::ChosenScreenSize();
     ResetAppState();
     if (recover) RequestJournalRecovery();
+    ShowStatusStrip();  // the window shows the strip; scripts turn it on through the menu
     platform::SetScreenSize(screen.width(), screen.height());
     if (startFile != nullptr) {
         platform::SetCommandLine(QString::fromLocal8Bit(startFile).toStdU16String());

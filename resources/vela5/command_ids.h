@@ -148,3 +148,9 @@ constexpr int IDM_REC_HDOP_2 = 40410;
 constexpr int IDM_REC_HDOP_5 = 40411;
 constexpr int IDM_TRACK_SHOW = 40412;
 constexpr int IDM_TRACK_HIDE = 40413;
+
+// Tools > Strip and Tools > Units: the status strip over the map view
+constexpr int IDM_STATUS_STRIP = 40420;
+constexpr int IDM_UNITS_METRIC = 40421;
+constexpr int IDM_UNITS_IMPERIAL = 40422;
+constexpr int IDM_UNITS_NAUTICAL = 40423;

@@ -135,7 +135,7 @@ TEST_F(MenuBar, DropDownsCarryMenu102WholeWithEachItemsIdentifier) {
         ASSERT_NE(shown, nullptr) << caption;
         ExpectSameTree(*shown, menu->items[position].popup, caption, expected);
     }
-    EXPECT_EQ(expected.size(), 86u);  // the leaves: File 3, Set 22, Tools 61
+    EXPECT_EQ(expected.size(), 90u);  // the leaves: File 3, Set 22, Tools 65
     EXPECT_EQ(Delivered(), expected);
 
     // Some items by the way a person reaches them, against the program's identifiers.

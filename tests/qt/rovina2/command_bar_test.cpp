@@ -115,7 +115,7 @@ TEST_F(CommandBar, CarriesMenu102WholeWithThisEditionsIdentifiers) {
     ASSERT_NE(menu, nullptr);
     std::vector<WORD> expected;
     ExpectSameTree(shown->actions(), menu->items, "", expected);
-    EXPECT_EQ(expected.size(), 90u);  // File 3, Set 22, Go Stop Track Clear, Tools 61
+    EXPECT_EQ(expected.size(), 94u);  // File 3, Set 22, Go Stop Track Clear, Tools 65
     EXPECT_EQ(Delivered(), expected);
 
     // Items as a person reaches them, against the numbers this edition sends.
