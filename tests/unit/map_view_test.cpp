@@ -531,3 +531,38 @@ TEST_F(MapView, AStylusTapEndsTrackingAndShowsTheMenuBar) {
 }
 
 }  // namespace
+
+namespace {
+
+// The strip lies inside the part of the screen the track stamp copies back; the map must come
+// out of the stamp exactly as it does with the strip off.
+TEST_F(MapView, TheStatusStripIsDrawnAfterTheStampAndNeverGoesIntoTheMap) {
+    std::vector<uint32_t> without;
+    for (int strip = 0; strip < 2; ++strip) {
+        appState.trackOn = 0;
+        appState.statusStripOn = 0;
+        LoadAndPaintMap();
+        SetCentre(100, 0);  // the screen's lower rows over the image
+        appState.calibration = {13.0, 80.0, 12.99, 80.01, 0, 0, 200, 160};
+        appState.statusStripOn = strip;
+        appState.fixValid = 1;
+        appState.trackOn = 1;
+        PaintMapView(window);
+        std::vector<uint32_t> map;
+        for (int y = 0; y < kMapHeight; ++y) {
+            for (int x = 0; x < kMapWidth; ++x) map.push_back(MapAt(x, y));
+        }
+        if (strip == 0) {
+            without = map;
+            continue;
+        }
+        // The strip was drawn where the stamp reads, over rows that lie on the image.
+        ASSERT_GT(appState.statusStripTop, 100);
+        ASSERT_LT(appState.statusStripTop + appState.view.viewCenterY - kScreenHeight / 2,
+                  kMapHeight);
+        EXPECT_EQ(ScreenAt(kScreenWidth - 2, kScreenHeight - 2), kWhite);
+        EXPECT_EQ(map, without);
+    }
+}
+
+}  // namespace
