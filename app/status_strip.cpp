@@ -43,7 +43,7 @@ void SetDegreesText(WCHAR (&text)[32], const char* ascii) {
 }
 
 // The strip's font: about 1/15 of the screen's shorter side to the em, never under 18 pixels,
-// in bold (2.9 mm capitals at 240 x 320 on 3.5 inches, 3.2 mm at 800 x 480 on 5).
+// in bold (2.9 mm capitals at 240 x 320 on 3.5 inches, 3.1 mm at 800 x 480 on 5).
 HGDIOBJ SelectStripFont(HDC screen) {
     const int32_t shorter =
         appState.screenWidth < appState.screenHeight ? appState.screenWidth : appState.screenHeight;
