@@ -1,7 +1,10 @@
 #include "app/status_strip.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 
 #include "base/app_state.h"
 #include "gps/fix_status.h"
@@ -63,8 +66,13 @@ HGDIOBJ SelectStripFont(HDC screen) {
     return previous;
 }
 
+// `value` with `decimals` decimals and `unit` after it, with a point whatever the locale.
 void AppendNumber(char* text, size_t size, double value, int32_t decimals, const char* unit) {
-    std::snprintf(text, size, "%.*f%s", decimals, value, unit);
+    if (std::fabs(value) < 0.5 * std::pow(10.0, -decimals)) value = 0.0;  // no "-0.0"
+    const auto result =
+        std::to_chars(text, text + size - 1, value, std::chars_format::fixed, decimals);
+    const size_t length = result.ec == std::errc() ? static_cast<size_t>(result.ptr - text) : 0;
+    std::snprintf(text + length, size - length, "%s", unit);
 }
 
 int32_t TextWidth(HDC screen, const WCHAR* text) {
@@ -154,7 +162,9 @@ void FormatStripItems(uint64_t now, int32_t units, StripItem (&items)[kStripItem
         StatusCurrent(status.hdop, now) || status.gsaHdop.known == 0 ? status.hdop : status.gsaHdop;
     const char* base = mode == 3 ? "3D" : mode == 2 ? "2D" : quality > 0 ? "fix" : "no fix";
     if (hdop.known != 0 && (mode >= 2 || quality > 0)) {
-        std::snprintf(text, sizeof text, "%s%s %.1f", base, added, hdop.value);
+        std::snprintf(text, sizeof text, "%s%s ", base, added);
+        const size_t length = std::strlen(text);
+        AppendNumber(text + length, sizeof text - length, hdop.value, 1, "");
     } else {
         std::snprintf(text, sizeof text, "%s%s", base, added);
     }
@@ -205,13 +215,10 @@ BOOL ChooseScaleBar(double metresPerPixel, int32_t mostPixels, int32_t units, Sc
                 if (large != 0 && count < 1.0 && units != kUnitsNautical) continue;
                 if (metres / metresPerPixel > mostPixels || metres <= best) continue;
                 best = metres;
-                if (count < 1.0) {
-                    std::snprintf(label, sizeof label, "%.1f %s", count,
-                                  large != 0 ? largeName : smallName);
-                } else {
-                    std::snprintf(label, sizeof label, "%.0f %s", count,
-                                  large != 0 ? largeName : smallName);
-                }
+                const char* name = large != 0 ? largeName : smallName;
+                AppendNumber(label, sizeof label, count, count < 1.0 ? 1 : 0, " ");
+                std::snprintf(label + std::strlen(label), sizeof label - std::strlen(label), "%s",
+                              name);
             }
         }
     }

@@ -14,6 +14,7 @@
 #include "gps/nmea_reader.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
+#include "tests/unit/comma_locale.h"
 
 namespace {
 
@@ -162,6 +163,22 @@ TEST_F(FixStatusTest, ValuesGoStaleAfterFiveSecondsOnTheInstalledClock) {
     EXPECT_EQ(items[0].current, 0);
     EXPECT_EQ(items[2].current, 1);
     EXPECT_EQ(std::u16string(items[2].text), u"500 m");
+}
+
+// The Qt front end takes the user's locale; the strip keeps its decimal point.
+TEST_F(FixStatusTest, TheStripsNumbersKeepTheirPointUnderAnyLocale) {
+    Poll(kRmc + kGga);
+    StripItem items[kStripItems];
+    ScaleBar bar{};
+    {
+        testing_support::CommaLocale german;
+        if (!german.active) GTEST_SKIP() << "no German locale can be built here";
+        FormatStripItems(clockMs, kUnitsNautical, items);
+        ASSERT_TRUE(ChooseScaleBar(10.0, 40, kUnitsNautical, &bar));
+    }
+    EXPECT_EQ(std::u16string(items[0].text), u"12.3 kn");
+    EXPECT_EQ(std::u16string(items[5].text), u"fix 1.0");
+    EXPECT_EQ(std::u16string(bar.label), u"0.2 nmi");
 }
 
 TEST_F(FixStatusTest, NothingReceivedShowsDashesAndNoAge) {
