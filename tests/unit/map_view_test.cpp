@@ -565,4 +565,35 @@ TEST_F(MapView, TheStatusStripIsDrawnAfterTheStampAndNeverGoesIntoTheMap) {
     }
 }
 
+// Readings older than five seconds on the front end's clock are drawn grey, never black.
+TEST_F(MapView, StaleReadingsOfTheStripAreDrawnGreyNotBlack) {
+    static uint64_t now = 0;
+    platform::SetTickSource([] { return now; });
+    LoadAndPaintMap();
+    appState.calibration.x2 = appState.calibration.x1;  // no scale bar: only the readings
+    appState.statusStripOn = 1;
+    appState.status.speedKnots = {12.0, 1000, 1};
+    appState.status.altitudeMetres = {80.0, 1000, 1};
+    auto inks = [&] {
+        PaintMapView(window);
+        int black = 0, grey = 0;
+        for (int y = appState.statusStripTop; y < kScreenHeight; ++y) {
+            for (int x = 0; x < kScreenWidth; ++x) {
+                black += ScreenAt(x, y) == kBlack ? 1 : 0;
+                grey += ScreenAt(x, y) == 0xFF969696u ? 1 : 0;
+            }
+        }
+        return std::pair{black, grey};
+    };
+    now = 1000 + 5000;
+    const auto [currentBlack, currentGrey] = inks();
+    now += 1;
+    const auto [staleBlack, staleGrey] = inks();
+    EXPECT_GT(appState.statusStripTop, 0);
+    EXPECT_GT(currentBlack, 50);
+    EXPECT_EQ(staleBlack, 0);
+    EXPECT_GT(staleGrey, currentGrey + 50);
+    platform::SetTickSource(nullptr);
+}
+
 }  // namespace
