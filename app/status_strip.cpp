@@ -280,15 +280,21 @@ void DrawStatusStrip(HDC screen) {
         const int32_t rowTop = top + margin + rowOf[kStripItems] * lineHeight;
         const int32_t y = rowTop + lineHeight * 2 / 3;
         const int32_t thick = appState.statusFontEm / 6 > 2 ? appState.statusFontEm / 6 : 2;
-        HPEN pen = CreatePen(PS_SOLID, thick, kText);
-        HGDIOBJ previous = SelectObject(screen, pen);
+        // The pen is kept with the font, so that a paint allocates nothing.
+        HGDIOBJ previous = SelectObject(screen, appState.statusPen);
+        if (previous == nullptr || appState.statusPenWidth != thick) {
+            if (previous != nullptr) SelectObject(screen, previous);
+            if (appState.statusPen != nullptr) DeleteObject(appState.statusPen);
+            appState.statusPen = CreatePen(PS_SOLID, thick, kText);
+            appState.statusPenWidth = thick;
+            previous = SelectObject(screen, appState.statusPen);
+        }
         const POINT line[] = {{left, rowTop + lineHeight / 3},
                               {left, y},
                               {left + bar.pixels, y},
                               {left + bar.pixels, rowTop + lineHeight / 3}};
         Polyline(screen, line, 4);
         SelectObject(screen, previous);
-        DeleteObject(pen);
         SetTextColor(screen, kText);
         RECT rect{left + bar.pixels + gap / 2, rowTop, sw, sh};
         DrawTextW(screen, bar.label, -1, &rect, DT_SINGLELINE | DT_NOPREFIX);

@@ -198,6 +198,8 @@ struct AppState {
     int32_t statusUnits;  // StatusUnits
     HFONT statusFont;     // made at the first strip drawn, for the screen's size
     int32_t statusFontEm;
+    HPEN statusPen;  // the scale bar's, made with the font
+    int32_t statusPenWidth;
     int32_t statusStripTop;  // the first screen row the last strip drawn took; 0 for none
 
     // Autolog store and sampling: slot k of the three arrays is one sample; slots below
