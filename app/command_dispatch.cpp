@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/dialog_commands.h"
+#include "app/status_strip.h"
 #include "app/view_commands.h"
 #include "base/app_state.h"
 #include "base/bar_commands.h"
@@ -145,6 +146,11 @@ const MarkRow markRows[] = {
     {IDM_ZOOM_X2, [] { return appState.view.zoom == 0.5f ? 1 : 0; }},
     {IDM_ZOOM_HALF, [] { return appState.view.zoom == 2.0f ? 1 : 0; }},
     {IDM_INVERT, [] { return appState.view.invertView; }},
+    {IDM_NIGHT, [] { return appState.view.nightView; }},
+    {IDM_STATUS_STRIP, [] { return appState.statusStripOn; }},
+    {IDM_UNITS_METRIC, [] { return appState.statusUnits == 0 ? 1 : 0; }},
+    {IDM_UNITS_IMPERIAL, [] { return appState.statusUnits == 1 ? 1 : 0; }},
+    {IDM_UNITS_NAUTICAL, [] { return appState.statusUnits == 2 ? 1 : 0; }},
     {IDM_TRACK_CURSOR, [] { return appState.smallCursor; }},
     {IDM_AUTOLOG_CURSOR, [] { return appState.smallCursor; }},
     {IDM_TRACK_ON, [] { return appState.trackOn; }},
@@ -311,6 +317,18 @@ int32_t DispatchCommand(HWND window, int identifier, WPARAM, LPARAM) {
             return 1;
         case IDM_AUTOLOG_DISPLAY:
             RequestLogDisplay();
+            return 1;
+        case IDM_STATUS_STRIP:
+            ToggleStatusStrip(window);
+            return 1;
+        case IDM_UNITS_METRIC:
+            SetStatusUnits(window, kUnitsMetric);
+            return 1;
+        case IDM_UNITS_IMPERIAL:
+            SetStatusUnits(window, kUnitsImperial);
+            return 1;
+        case IDM_UNITS_NAUTICAL:
+            SetStatusUnits(window, kUnitsNautical);
             return 1;
         case IDM_TRACK_SHOW:
             ChooseTrackToShow(window);

@@ -38,6 +38,7 @@ struct KeptChoice {
 };
 
 constexpr int32_t kFlags[] = {0, 1};
+constexpr int32_t kUnits[] = {0, 1, 2};  // metric, imperial, nautical
 constexpr int32_t kBaudRates[] = {4800, 9600, 19200, 57600, 115200};
 constexpr int32_t kDataBits[] = {7, 8};
 constexpr int32_t kParities[] = {NOPARITY, ODDPARITY, EVENPARITY};
@@ -180,6 +181,9 @@ const KeptChoice keptChoices[] = {
     {.name = "zoom", .real = &appState.view.zoom, .reals = kZooms},
     {.name = "smallcursor", .number = &appState.smallCursor, .numbers = kFlags},
     {.name = "invert", .number = &appState.view.invertView, .numbers = kFlags},
+    {.name = "night", .number = &appState.view.nightView, .numbers = kFlags},
+    {.name = "strip", .number = &appState.statusStripOn, .numbers = kFlags},
+    {.name = "units", .number = &appState.statusUnits, .numbers = kUnits},
     {.name = "track", .number = &appState.trackOn, .numbers = kFlags},
     {.name = "autolog", .number = &appState.autologOn, .numbers = kFlags},
     {.name = "autolog.every", .number = &appState.autologInterval, .numbers = kAutologIntervals},

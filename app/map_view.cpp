@@ -1,5 +1,6 @@
 #include "app/map_view.h"
 
+#include "app/status_strip.h"
 #include "base/app_state.h"
 #include "logs/autolog_display.h"
 #include "logs/track_overlay.h"
@@ -167,6 +168,11 @@ void PaintMap(HWND window) {
         ShadeRect(screen, 0, 0, sw, sh, kNightPaper, kNightInk);
         DrawBlackEdges(screen, viewLeft, viewTop, visW, visH);
     }
+    // After the edges, which would cut it; at night in the night colours too.
+    DrawStatusStrip(screen);
+    const int32_t stripTop = appState.statusStripTop;
+    if (night && stripTop > 0)
+        ShadeRect(screen, 0, stripTop, sw, sh - stripTop, kNightPaper, kNightInk);
     if (shown || night) DrawCursor(screen, night);
     ReleaseDC(window, screen);
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/status_strip.h"
 #include "logs/journal_recovery.h"
 #include "platform/win_types.h"
 #include "resources/edition_resources.h"

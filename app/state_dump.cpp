@@ -5,11 +5,12 @@
 
 #include "app/program_entry.h"
 #include "base/app_state.h"
+#include "gps/fix_status.h"
 #include "platform/platform.h"
 
 namespace {
 
-enum class FieldKind { Int, Float, Double, Text, WideText, Handle };
+enum class FieldKind { Int, Float, Double, Text, WideText, Handle, Status };
 
 struct Field {
     const char* name;
@@ -22,6 +23,8 @@ struct Field {
     { name, FieldKind::Int, &appState.place, 0 }
 #define DOUBLE_FIELD(name, place) \
     { name, FieldKind::Double, &appState.place, 0 }
+#define STATUS_FIELD(name, place) \
+    { name, FieldKind::Status, &appState.status.place, 0 }
 #define TEXT_FIELD(name, place) \
     { name, FieldKind::Text, appState.place, sizeof appState.place }
 #define WIDE_FIELD(name, place) \
@@ -95,7 +98,20 @@ const Field fields[] = {
     WIDE_FIELD("shapePath", shapePath),
     DOUBLE_FIELD("surfaceAspect", surfaceAspect),
     WIDE_FIELD("nmeaLogText", nmeaLogText),
+    STATUS_FIELD("speedKnots", speedKnots),
+    STATUS_FIELD("courseDegrees", courseDegrees),
+    STATUS_FIELD("altitudeMetres", altitudeMetres),
+    STATUS_FIELD("satellitesUsed", satellitesUsed),
+    STATUS_FIELD("hdop", hdop),
+    INT_FIELD("statusStripOn", statusStripOn),
+    INT_FIELD("statusUnits", statusUnits),
 };
+
+std::string Shortest(double number) {
+    char text[32];
+    auto result = std::to_chars(text, text + sizeof text, number);
+    return std::string(text, result.ptr);
+}
 
 // 8-bit texts from the receiver may hold anything: control bytes are shown escaped.
 void AppendText(std::string& value, const char* text, size_t capacity) {
@@ -116,10 +132,19 @@ void AppendText(std::string& value, const char* text, size_t capacity) {
 
 }  // namespace
 
+// The status values as last received ("none" before any), and the two read at the clock's now.
 bool FormatAppStateField(std::string_view name, std::string& value) {
     // Kept by the platform's shell, not in the state record.
     if (name == "screenKeptOn") {
         value = ScreenKeptOn() ? "1" : "0";
+        return true;
+    }
+    if (name == "satellitesInView") {
+        value = std::to_string(SatellitesInView(appState.status, GetTickCount64()));
+        return true;
+    }
+    if (name == "statusAgeMs") {
+        value = std::to_string(StatusAgeMs(appState.status, GetTickCount64()));
         return true;
     }
     for (const Field& field : fields) {
@@ -154,6 +179,11 @@ bool FormatAppStateField(std::string_view name, std::string& value) {
                 size_t length = 0;
                 while (length < field.capacity && text[length] != 0) ++length;
                 value = platform::ToUtf8(std::u16string_view(text, length));
+                break;
+            }
+            case FieldKind::Status: {
+                const auto* status = static_cast<const StatusValue*>(field.address);
+                value = status->known != 0 ? Shortest(status->value) : "none";
                 break;
             }
             case FieldKind::Handle: {

@@ -25,6 +25,39 @@ struct FixDetails {
     double course;  // degrees true
 };
 
+// One value of the status strip and when it arrived (GetTickCount64); `known` 0 until it has.
+struct StatusValue {
+    double value;
+    uint64_t tick;
+    int32_t known;
+};
+
+// Satellite systems whose GSV sentences count separately: GP, GL, GA, GB or BD, GQ, GN.
+constexpr int32_t kStatusTalkers = 6;
+
+// What a field user reads on the status strip, from every sentence of the received blocks
+// that passes its checksum, whatever its talker; beside FixState, which it never changes.
+struct FixStatus {
+    StatusValue speedKnots;              // over ground, RMC or VTG
+    StatusValue courseDegrees;           // over ground, true
+    StatusValue altitudeMetres;          // above mean sea level, GGA
+    StatusValue satellitesUsed;          // GGA
+    StatusValue hdop;                    // GGA
+    StatusValue gsaHdop;                 // GSA, for receivers that send no GGA HDOP
+    StatusValue pdop;                    // GSA
+    StatusValue vdop;                    // GSA
+    StatusValue fixMode;                 // GSA: 1 none, 2 2D, 3 3D
+    StatusValue quality;                 // GGA: 0 none, 1 GPS, 2 DGPS, 4 and 5 RTK ...
+    StatusValue utcSeconds;              // seconds of the UTC day, RMC, GGA or GLL
+    StatusValue date;                    // RMC, as the number ddmmyy
+    StatusValue inView[kStatusTalkers];  // GSV, by system
+    int32_t anyKnown;
+    uint64_t lastTick;  // of the latest sentence that gave a value
+};
+
+// Units of the status strip's speed, altitude and scale bar.
+enum StatusUnits : int32_t { kUnitsMetric = 0, kUnitsImperial = 1, kUnitsNautical = 2 };
+
 // A track file shown over the map view (Tools > Track > show), never drawn into the map.
 struct ShownTrack {
     float* latitude;  // malloc'd, `count` of each
@@ -161,6 +194,16 @@ struct AppState {
 
     FixState fix;
     SerialSettings serial;
+
+    // The status strip over the map view
+    FixStatus status;
+    int32_t statusStripOn;
+    int32_t statusUnits;  // StatusUnits
+    HFONT statusFont;     // made at the first strip drawn, for the screen's size
+    int32_t statusFontEm;
+    HPEN statusPen;  // the scale bar's, made with the font
+    int32_t statusPenWidth;
+    int32_t statusStripTop;  // the first screen row the last strip drawn took; 0 for none
 
     // Autolog store and sampling: slot k of the three arrays is one sample; slots below
     // logCount are valid, in the order taken, and the others are never read as samples.

@@ -97,6 +97,36 @@ BENCHMARK(BM_PaintMapView)
     ->ArgsProduct({{240}, {320}, {2, 1, 4}, {32, 8}, {0, 1}})
     ->ArgsProduct({{800}, {480}, {2, 1, 4}, {32, 8}, {0, 1}});
 
+// The same paint at x1 on a 32-bit map with the status strip on, every reading current and a
+// scale bar: its marginal cost is this row less BM_PaintMapView's at the same size and zoom.
+void BM_PaintMapViewWithStrip(benchmark::State& state) {
+    BenchFrontEnd frontEnd;
+    StartWithMap(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 32, frontEnd);
+    appState.statusStripOn = 1;
+    const uint64_t now = GetTickCount64();
+    FixStatus& status = appState.status;
+    for (StatusValue* value :
+         {&status.speedKnots, &status.courseDegrees, &status.altitudeMetres, &status.satellitesUsed,
+          &status.hdop, &status.fixMode, &status.quality, &status.utcSeconds, &status.inView[0]}) {
+        *value = {7.0, now, 1};
+    }
+    // A calibration of the map's width across a tenth of a degree, about 5 m a pixel.
+    appState.calibration = {13.0, 80.0, 12.9, 80.1, 0, 0, kMapSize, kMapSize};
+    PaintMapView(appState.mainWindow);
+    const int64_t before = allocations.load();
+    for (auto _ : state) {
+        PaintMapView(appState.mainWindow);
+        benchmark::ClobberMemory();
+    }
+    state.counters["allocations"] = benchmark::Counter(
+        static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+    platform::ResetPlatform();
+}
+BENCHMARK(BM_PaintMapViewWithStrip)
+    ->ArgNames({"width", "height"})
+    ->Args({240, 320})
+    ->Args({800, 480});
+
 // The destination starts one cache line past its allocation: with the two buffers a whole
 // number of pages apart, memcpy's string copy runs ten times slower on some processors (AMD
 // Zen 3 under KVM at 240 x 320), which would make a poor floor.

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "base/app_state.h"
+#include "gps/fix_status.h"
 #include "gps/gga_decoder.h"
 
 namespace {
@@ -129,5 +130,6 @@ int PollGps() {
         return 0;
     }
     DecodeReceiveBlock();
+    DecodeFixStatus();
     return 0;
 }

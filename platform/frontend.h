@@ -162,6 +162,10 @@ void PostKeyMessage(HWND window, UINT message, WPARAM key, DWORD modifiers);
 // The first top-level window created and not yet destroyed, or null.
 HWND MainWindow();
 
+// The clock GetTickCount64 reports, in milliseconds (a front end's virtual clock); an empty
+// function gives back the monotonic clock.
+void SetTickSource(std::function<uint64_t()> milliseconds);
+
 // Screen size reported by GetSystemMetrics; set before the program starts.
 void SetScreenSize(int width, int height);
 // The file named on the program's command line, reported by GetCommandLineW; set before the

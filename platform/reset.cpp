@@ -25,6 +25,7 @@ void ResetPlatform() {
     Bars() = {};
     TheCommandLine().clear();
     SetSerialSourceFactory(nullptr);
+    SetTickSource(nullptr);
 }
 
 }  // namespace platform

@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
     QSize screen = qtfront::ChosenScreenSize();
     ResetAppState();
     if (recover) RequestJournalRecovery();
+    ShowStatusStrip();  // the window shows the strip; scripts turn it on through the menu
     if (!defaults) UseKeptSettings();
     platform::SetScreenSize(screen.width(), screen.height());
     if (startFile != nullptr) {

@@ -67,6 +67,7 @@ ScriptRunner::ScriptRunner(Script script, RunnerOptions options)
 ScriptRunner::~ScriptRunner() {
     DisarmRunTimeout();
     platform::SetSerialSourceFactory(nullptr);
+    platform::SetTickSource(nullptr);
     platform::SetFrontEnd(nullptr);
 }
 
@@ -76,6 +77,8 @@ void ScriptRunner::Start() {
         [this](int port, std::unique_ptr<platform::SerialSource>& source) {
             return OpenSource(port, source);
         });
+    // The program's clock is the script's: the ports' line time and "clock" statements.
+    platform::SetTickSource([this] { return static_cast<uint64_t>(clock_.micros / 1000); });
 
     std::string prefix = options_.scriptName;
     if (!options_.programName.empty()) prefix = options_.programName + ": " + prefix;

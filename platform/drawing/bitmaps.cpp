@@ -116,6 +116,7 @@ BOOL DeleteObject(HGDIOBJ object) {
     platform::DrawingObjects& s = Drawing();
     if (object == &s.stockBitmap || object == &s.whiteBrush) return TRUE;  // stock: kept
     if (platform::LivePen(object) != nullptr) return platform::DeletePen(object) ? TRUE : FALSE;
+    if (platform::LiveFont(object) != nullptr) return platform::DeleteFont(object) ? TRUE : FALSE;
     auto it = s.bitmaps.find(object);
     if (it == s.bitmaps.end() || it->second->selectedInto != nullptr) return FALSE;
     s.bitmaps.erase(it);

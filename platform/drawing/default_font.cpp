@@ -1,4 +1,5 @@
-// The default font: DejaVu Sans at 11 pixels, found at its Debian path or through fontconfig.
+// The default font, DejaVu Sans at 11 pixels, and the sizes CreateFontIndirectW asks for, found
+// at their Debian paths or through fontconfig.
 #include "platform/drawing/default_font.h"
 
 #include <fontconfig/fontconfig.h>
@@ -20,6 +21,7 @@ constexpr FT_UInt kPixelsPerEm = 11;
 // Labels use at most 256 characters; text from elsewhere cannot grow the cache past this.
 constexpr size_t kMostGlyphs = 4096;
 constexpr char kDebianPath[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr char kDebianBoldPath[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 struct DefaultFont {
     FT_Library library = nullptr;
@@ -61,12 +63,12 @@ std::string FontconfigFile(const char* pattern) {
     return file;
 }
 
-bool OpenFace(DefaultFont& font, const std::string& path) {
+bool OpenFace(DefaultFont& font, const std::string& path, FT_UInt pixelsPerEm) {
     if (path.empty() || FT_New_Face(font.library, path.c_str(), 0, &font.face) != 0) {
         font.face = nullptr;
         return false;
     }
-    if (FT_Set_Pixel_Sizes(font.face, 0, kPixelsPerEm) != 0) {
+    if (FT_Set_Pixel_Sizes(font.face, 0, pixelsPerEm) != 0) {
         FT_Done_Face(font.face);
         font.face = nullptr;
         return false;
@@ -78,7 +80,7 @@ bool OpenFace(DefaultFont& font, const std::string& path) {
     return true;
 }
 
-std::shared_ptr<DefaultFont> LoadFont() {
+std::shared_ptr<DefaultFont> LoadFont(FT_UInt pixelsPerEm, bool bold) {
     auto font = std::make_shared<DefaultFont>();
     if (FT_Init_FreeType(&font->library) != 0) {
         font->library = nullptr;
@@ -86,8 +88,15 @@ std::shared_ptr<DefaultFont> LoadFont() {
     }
     // The Debian path first: the same glyphs wherever the tests run. Fontconfig only looks
     // when it is missing.
-    if (OpenFace(*font, kDebianPath) || OpenFace(*font, FontconfigFile("DejaVu Sans")) ||
-        OpenFace(*font, FontconfigFile("sans-serif"))) {
+    if (bold) {
+        if (OpenFace(*font, kDebianBoldPath, pixelsPerEm) ||
+            OpenFace(*font, FontconfigFile("DejaVu Sans:bold"), pixelsPerEm) ||
+            OpenFace(*font, FontconfigFile("sans-serif:bold"), pixelsPerEm)) {
+            return font;
+        }
+    } else if (OpenFace(*font, kDebianPath, pixelsPerEm) ||
+               OpenFace(*font, FontconfigFile("DejaVu Sans"), pixelsPerEm) ||
+               OpenFace(*font, FontconfigFile("sans-serif"), pixelsPerEm)) {
         return font;
     }
     return nullptr;
@@ -138,9 +147,20 @@ DefaultFont* TheDefaultFont() {
     DrawingObjects& s = Drawing();
     if (!s.defaultFontTried) {
         s.defaultFontTried = true;
-        s.defaultFont = LoadFont();
+        s.defaultFont = LoadFont(kPixelsPerEm, false);
     }
     return s.defaultFont.get();
+}
+
+DefaultFont* FontOfSize(int pixelsPerEm, bool bold) {
+    if (pixelsPerEm == static_cast<int>(kPixelsPerEm) && !bold) return TheDefaultFont();
+    DrawingObjects& s = Drawing();
+    const int key = pixelsPerEm * 2 + (bold ? 1 : 0);
+    auto it = s.sizedFonts.find(key);
+    if (it == s.sizedFonts.end()) {
+        it = s.sizedFonts.emplace(key, LoadFont(static_cast<FT_UInt>(pixelsPerEm), bold)).first;
+    }
+    return it->second.get();
 }
 
 int FontAscent(const DefaultFont& font) {

@@ -29,6 +29,9 @@ struct GlyphImage {
 // The font, loaded at its first use and kept in the platform state; null when no font file
 // could be opened.
 DefaultFont* TheDefaultFont();
+// DejaVu Sans (or its bold face) at this many pixels to the em, loaded at its first use and
+// kept; null when no font file could be opened.
+DefaultFont* FontOfSize(int pixelsPerEm, bool bold);
 // Pixels from a line's top to its baseline, and from its top to the next line's.
 int FontAscent(const DefaultFont& font);
 int FontLineHeight(const DefaultFont& font);

@@ -1,4 +1,6 @@
 // Memory drawing contexts and the bitmap each one holds.
+#include <utility>
+
 #include "platform/drawing/drawing.h"
 #include "platform/drawing/drawing_objects.h"
 #include "platform/drawing/screen_surface.h"
@@ -52,6 +54,11 @@ BOOL DeleteDC(HDC dc) {
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+    if (FontObject* font = platform::LiveFont(object); font != nullptr) {
+        if (platform::LiveDc(dc) == nullptr) return nullptr;
+        FontObject* previous = std::exchange(dc->font, font);
+        return previous != nullptr ? previous : &Drawing().stockFont;
+    }
     if (PenObject* pen = platform::LivePen(object); pen != nullptr) {
         if (platform::LiveDc(dc) == nullptr) return nullptr;
         PenObject* previous = dc->pen != nullptr ? dc->pen : &Drawing().stockPen;

@@ -15,6 +15,7 @@ struct DefaultFont;
 }  // namespace platform
 
 struct BitmapObject;
+struct FontObject;
 struct PenObject;
 
 // Where drawing lands: the screen surface, or the bitmap selected into a memory context.
@@ -26,12 +27,13 @@ struct DrawingContext {
     BitmapObject* bitmap = nullptr;  // memory contexts only
     std::vector<uint8_t>* indexes = nullptr;
     PenObject* pen = nullptr;        // null: the stock black pen
+    FontObject* font = nullptr;      // null: the default font
     int backgroundMode = 2;          // OPAQUE
     uint32_t textColour = 0x000000;  // COLORREF
     uint32_t backgroundColour = 0xFFFFFF;
 };
 
-enum class GdiKind { Brush, Bitmap, Pen };
+enum class GdiKind { Brush, Bitmap, Pen, Font };
 
 struct GdiObject {
     GdiKind kind = GdiKind::Brush;
@@ -58,6 +60,13 @@ struct PenObject : GdiObject {
     PenObject(int w, uint32_t c) : GdiObject{GdiKind::Pen}, width(w), colour(c) {}
     int width;
     uint32_t colour;  // COLORREF
+};
+
+// A font: the default font's face at a size of its own.
+struct FontObject : GdiObject {
+    FontObject(int e, bool b) : GdiObject{GdiKind::Font}, pixelsPerEm(e), bold(b) {}
+    int pixelsPerEm;
+    bool bold;
 };
 
 namespace platform {
@@ -94,6 +103,11 @@ struct DrawingObjects {
     // Loaded at the first text drawn; shared_ptr because the type is private to the text code.
     std::shared_ptr<DefaultFont> defaultFont;
     bool defaultFontTried = false;
+    // Fonts of other sizes, by pixels to the em times two plus one for bold; null when none
+    // could be loaded.
+    std::map<int, std::shared_ptr<DefaultFont>> sizedFonts;
+    std::map<HGDIOBJ, std::unique_ptr<FontObject>> fonts;
+    FontObject stockFont{11, false};  // what a context holds until a font is selected
 };
 
 DrawingObjects& Drawing();
@@ -108,6 +122,10 @@ constexpr int64_t kBitmapMemory = int64_t{1} << 29;
 // Whether `bytes` more of pixels fit in the memory that all live bitmaps share: a new bitmap,
 // or an image being decoded into one, counts against it.
 bool BitmapMemoryHolds(int64_t bytes);
+// A live font, or null.
+FontObject* LiveFont(HGDIOBJ object);
+// Deletes a font; false when it is selected into a context.
+bool DeleteFont(HGDIOBJ object);
 // A live pen (the stock one included), or null.
 PenObject* LivePen(HGDIOBJ object);
 // Deletes a pen; false when it is held by a context. The stock pen is kept.

@@ -18,6 +18,7 @@
 #include "platform/win_types.h"
 
 using HPEN = GdiObject*;
+using HFONT = GdiObject*;
 
 constexpr int PS_SOLID = 0;
 
@@ -46,14 +47,27 @@ COLORREF SetBkColor(HDC dc, COLORREF colour);
 constexpr UINT DT_TOP = 0x0000;
 constexpr UINT DT_LEFT = 0x0000;
 constexpr UINT DT_SINGLELINE = 0x0020;  // CR and LF are drawn as characters
+constexpr UINT DT_CALCRECT = 0x0400;    // nothing drawn: the rectangle's right and bottom are
+                                        // set to the text's extent
 constexpr UINT DT_NOCLIP = 0x0100;      // clipped to the surface only
 constexpr UINT DT_NOPREFIX = 0x0800;    // '&' is an ordinary character
 
-// Draws `count` characters of `text` (-1: up to its terminator) with the default font (DejaVu
-// Sans at 11 pixels, 14 pixels a line) in the text colour; in OPAQUE mode the background colour
-// first fills each line's box, its advance width by the line height. 32-bit surfaces get
-// antialiased glyphs. 8-bit surfaces get FreeType's two-level glyphs, hinted for that, in the
-// palette entry nearest the text colour: the palette holds no shades between a colour and what
-// lies under it. Returns the height of the lines drawn; 0 for empty text, a null rectangle, a
+// The font DrawTextW uses in a context it is selected into: DejaVu Sans with |lfHeight| pixels
+// to the em (its bold face from FW_BOLD on); the other fields are not read. Null for a height
+// of 0. DeleteObject fails while a context holds it.
+struct LOGFONTW {
+    LONG lfHeight;
+    LONG lfWeight;
+};
+constexpr LONG FW_NORMAL = 400;
+constexpr LONG FW_BOLD = 700;
+HFONT CreateFontIndirectW(const LOGFONTW* font);
+
+// Draws `count` characters of `text` (-1: up to its terminator) with the context's font, by
+// default DejaVu Sans at 11 pixels (14 pixels a line), in the text colour; in OPAQUE mode the
+// background colour first fills each line's box, its advance width by the line height. 32-bit
+// surfaces get antialiased glyphs. 8-bit surfaces get FreeType's two-level glyphs, hinted for that,
+// in the palette entry nearest the text colour: the palette holds no shades between a colour and
+// what lies under it. Returns the height of the lines drawn; 0 for empty text, a null rectangle, a
 // format with other flags, or when no font could be loaded.
 int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format);

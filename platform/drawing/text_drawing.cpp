@@ -13,7 +13,7 @@ using platform::Ink;
 
 namespace {
 
-constexpr UINT kFormats = DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX;
+constexpr UINT kFormats = DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX | DT_CALCRECT;
 
 struct Character {
     char32_t code;
@@ -153,11 +153,27 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
     if (to == nullptr || text == nullptr || rect == nullptr || (format & ~kFormats) != 0) return 0;
     const std::span<const Line> lines = Lines(text, count, format);
     if (lines.empty()) return 0;
-    platform::DefaultFont* font = platform::TheDefaultFont();
+    platform::DefaultFont* font = to->font == nullptr
+                                      ? platform::TheDefaultFont()
+                                      : platform::FontOfSize(to->font->pixelsPerEm, to->font->bold);
     if (font == nullptr) return 0;
     const int ascent = platform::FontAscent(*font);
     const int lineHeight = platform::FontLineHeight(*font);
     const int height = lineHeight * static_cast<int>(lines.size());
+    const bool antialiased = to->indexes == nullptr;  // the palette has no shades between
+    if ((format & DT_CALCRECT) != 0) {
+        int64_t widest = 0;
+        for (const Line& line : lines) {
+            int64_t width = 0;
+            for (const Character& c : line) {
+                width += platform::GlyphOf(*font, c.code, antialiased).advance;
+            }
+            widest = std::max(widest, width);
+        }
+        rect->right = rect->left + static_cast<LONG>(widest);
+        rect->bottom = rect->top + height;
+        return height;
+    }
     if (!platform::Drawable(*to)) return height;
 
     Clip clip{0, 0, to->width, to->height};
@@ -168,7 +184,6 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
     }
     if (clip.left >= clip.right || clip.top >= clip.bottom) return height;
 
-    const bool antialiased = to->indexes == nullptr;  // the palette has no shades between
     const Ink ink = platform::InkFor(to->textColour);
     const Ink background = platform::InkFor(to->backgroundColour);
     int64_t top = rect->top;

@@ -66,6 +66,9 @@ void PostQuitMessage(int exitCode);
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 int GetSystemMetrics(int index);
+// Milliseconds since some start: the monotonic clock, or the clock a front end installs
+// (platform::SetTickSource).
+uint64_t GetTickCount64();
 // The file the program was started with (a file manager's "open with"), empty for none. Unlike
 // the device's it holds that one name only, unquoted: not the program's name nor options.
 LPCWSTR GetCommandLineW();

@@ -138,3 +138,8 @@ constexpr int IDM_TRACK_HIDE = 40413;
 constexpr int IDM_NIGHT = 40430;
 // Set > Keep settings: the choices kept for the next start
 constexpr int IDM_KEEP_SETTINGS = 40431;
+// Tools > Strip and Tools > Units: the status strip over the map view
+constexpr int IDM_STATUS_STRIP = 40420;
+constexpr int IDM_UNITS_METRIC = 40421;
+constexpr int IDM_UNITS_IMPERIAL = 40422;
+constexpr int IDM_UNITS_NAUTICAL = 40423;

@@ -140,7 +140,7 @@ TEST_F(MenuBar, DropDownsCarryMenu102WholeWithEachItemsIdentifier) {
         ASSERT_NE(shown, nullptr) << caption;
         ExpectSameTree(*shown, menu->items[position].popup, caption, expected);
     }
-    EXPECT_EQ(expected.size(), 88u);  // the leaves: File 3, Set 23, Tools 62
+    EXPECT_EQ(expected.size(), 92u);  // the leaves: File 3, Set 23, Tools 66
     EXPECT_EQ(Delivered(), expected);
 
     // Some items by the way a person reaches them, against the program's identifiers.

@@ -67,6 +67,9 @@ TEST_F(KeptSettings, EveryChoiceOffTheDefaultsReadsBackAsItself) {
     appState.view.zoom = 2.0f;
     appState.smallCursor = 1;
     appState.view.invertView = 1;
+    appState.view.nightView = 1;
+    appState.statusStripOn = 1;
+    appState.statusUnits = kUnitsNautical;
     appState.trackOn = 1;
     appState.autologOn = 0;
     appState.autologInterval = 1000;
@@ -89,7 +92,7 @@ TEST_F(KeptSettings, EveryChoiceOffTheDefaultsReadsBackAsItself) {
     for (size_t at = chosen.find('\n'); at != std::string::npos; at = chosen.find('\n', at + 1)) {
         ++lines;
     }
-    EXPECT_EQ(lines, 22u);  // the header and 21 choices; no port, map or layer in force
+    EXPECT_EQ(lines, 25u);  // the header and 24 choices; no port, map or layer in force
     EXPECT_EQ(Restored(chosen), chosen);
     EXPECT_EQ(appState.keepSettings, 1);
     // A kept Force is armed as the menu arms it, with its four warnings.

@@ -677,3 +677,69 @@ TEST_F(MapView, AStylusTapEndsTrackingAndShowsTheMenuBar) {
 }
 
 }  // namespace
+
+namespace {
+
+// The strip lies inside the part of the screen the track stamp copies back; the map must come
+// out of the stamp exactly as it does with the strip off.
+TEST_F(MapView, TheStatusStripIsDrawnAfterTheStampAndNeverGoesIntoTheMap) {
+    std::vector<uint32_t> without;
+    for (int strip = 0; strip < 2; ++strip) {
+        appState.trackOn = 0;
+        appState.statusStripOn = 0;
+        LoadAndPaintMap();
+        SetCentre(100, 0);  // the screen's lower rows over the image
+        appState.calibration = {13.0, 80.0, 12.99, 80.01, 0, 0, 200, 160};
+        appState.statusStripOn = strip;
+        appState.fixValid = 1;
+        appState.trackOn = 1;
+        PaintMapView(window);
+        std::vector<uint32_t> map;
+        for (int y = 0; y < kMapHeight; ++y) {
+            for (int x = 0; x < kMapWidth; ++x) map.push_back(MapAt(x, y));
+        }
+        if (strip == 0) {
+            without = map;
+            continue;
+        }
+        // The strip was drawn where the stamp reads, over rows that lie on the image.
+        ASSERT_GT(appState.statusStripTop, 100);
+        ASSERT_LT(appState.statusStripTop + appState.view.viewCenterY - kScreenHeight / 2,
+                  kMapHeight);
+        EXPECT_EQ(ScreenAt(kScreenWidth - 2, kScreenHeight - 2), kWhite);
+        EXPECT_EQ(map, without);
+    }
+}
+
+// Readings older than five seconds on the front end's clock are drawn grey, never black.
+TEST_F(MapView, StaleReadingsOfTheStripAreDrawnGreyNotBlack) {
+    static uint64_t now = 0;
+    platform::SetTickSource([] { return now; });
+    LoadAndPaintMap();
+    appState.calibration.x2 = appState.calibration.x1;  // no scale bar: only the readings
+    appState.statusStripOn = 1;
+    appState.status.speedKnots = {12.0, 1000, 1};
+    appState.status.altitudeMetres = {80.0, 1000, 1};
+    auto inks = [&] {
+        PaintMapView(window);
+        int black = 0, grey = 0;
+        for (int y = appState.statusStripTop; y < kScreenHeight; ++y) {
+            for (int x = 0; x < kScreenWidth; ++x) {
+                black += ScreenAt(x, y) == kBlack ? 1 : 0;
+                grey += ScreenAt(x, y) == 0xFF969696u ? 1 : 0;
+            }
+        }
+        return std::pair{black, grey};
+    };
+    now = 1000 + 5000;
+    const auto [currentBlack, currentGrey] = inks();
+    now += 1;
+    const auto [staleBlack, staleGrey] = inks();
+    EXPECT_GT(appState.statusStripTop, 0);
+    EXPECT_GT(currentBlack, 50);
+    EXPECT_EQ(staleBlack, 0);
+    EXPECT_GT(staleGrey, currentGrey + 50);
+    platform::SetTickSource(nullptr);
+}
+
+}  // namespace

@@ -934,3 +934,62 @@ TEST_F(ShapesDrawing, TextAttributesAndRefusals) {
 }
 
 }  // namespace
+
+namespace {
+
+// A font of its own size draws and measures larger, its bold face wider; DT_CALCRECT measures
+// what the same text draws, and draws nothing.
+TEST_F(ShapesDrawing, FontsOfASizeMeasureWhatTheyDrawAndComeBackOnDeselection) {
+    constexpr int kW = 300, kH = 60;
+    struct Drawn {
+        RECT extent;
+        int height;
+        Pixels ink;
+    };
+    auto draw = [this](HFONT font) {
+        HDC dc = Surface(kW, kH, 32);
+        SetTextColor(dc, kWhite);
+        SetBkMode(dc, TRANSPARENT);
+        HGDIOBJ previous = font != nullptr ? SelectObject(dc, font) : nullptr;
+        Drawn drawn{{0, 0, 0, 0}, 0, {}};
+        DrawTextW(dc, u"43.4 km/h", -1, &drawn.extent, DT_SINGLELINE | DT_CALCRECT);
+        EXPECT_TRUE(PixelsOf(dc, kW, kH, kWhite).empty()) << "DT_CALCRECT draws nothing";
+        RECT box{0, 0, kW, kH};
+        drawn.height = DrawTextW(dc, u"43.4 km/h", -1, &box, DT_SINGLELINE);
+        drawn.ink = PixelsOf(dc, kW, kH, kWhite);
+        if (font != nullptr) {
+            EXPECT_FALSE(DeleteObject(font)) << "a selected font stays";
+            EXPECT_EQ(SelectObject(dc, previous), font);
+        }
+        return drawn;
+    };
+    const LOGFONTW large{-24, FW_NORMAL};
+    const LOGFONTW bold{-24, FW_BOLD};
+    HFONT largeFont = CreateFontIndirectW(&large);
+    HFONT boldFont = CreateFontIndirectW(&bold);
+    ASSERT_NE(largeFont, nullptr);
+    ASSERT_NE(boldFont, nullptr);
+    const LOGFONTW none{0, FW_NORMAL};
+    EXPECT_EQ(CreateFontIndirectW(&none), nullptr);
+
+    const Drawn small = draw(nullptr);
+    const Drawn big = draw(largeFont);
+    const Drawn wide = draw(boldFont);
+    EXPECT_EQ(small.extent.bottom, small.height);
+    EXPECT_EQ(small.height, 14);  // the default font's line
+    EXPECT_GT(big.height, 2 * small.height - 2);
+    EXPECT_GT(big.extent.right, 2 * small.extent.right - 4);
+    EXPECT_GT(wide.extent.right, big.extent.right);
+    for (const Drawn* d : {&small, &big, &wide}) {
+        int right = 0;
+        for (auto [x, y] : d->ink) right = std::max(right, x + 1);
+        EXPECT_LE(right, d->extent.right);          // the ink lies within the measure
+        EXPECT_GT(right, d->extent.right * 7 / 8);  // and reaches near its end
+    }
+    // Deselected, the context draws with the default font again.
+    EXPECT_EQ(draw(nullptr).ink, small.ink);
+    EXPECT_TRUE(DeleteObject(largeFont));
+    EXPECT_TRUE(DeleteObject(boldFont));
+}
+
+}  // namespace

@@ -120,7 +120,7 @@ TEST_F(CommandBar, CarriesMenu102WholeWithThisEditionsIdentifiers) {
     ASSERT_NE(menu, nullptr);
     std::vector<WORD> expected;
     ExpectSameTree(shown->actions(), menu->items, "", expected);
-    EXPECT_EQ(expected.size(), 92u);  // File 3, Set 23, Go Stop Track Clear, Tools 62
+    EXPECT_EQ(expected.size(), 96u);  // File 3, Set 23, Go Stop Track Clear, Tools 66
     EXPECT_EQ(Delivered(), expected);
 
     // Items as a person reaches them, against the numbers this edition sends.
