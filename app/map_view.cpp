@@ -41,10 +41,12 @@ constexpr COLORREF kNightPaper = RGB(0, 0, 0);
 constexpr COLORREF kNightInk = RGB(168, 104, 0);  // amber
 constexpr COLORREF kNightFix = RGB(224, 176, 0);
 constexpr COLORREF kNightNoFix = RGB(208, 40, 0);
+constexpr bool kShadeStrip = false;  // the strip is amber on black already
 #else
 constexpr COLORREF kNightInk = RGB(160, 24, 0);  // dim red
 constexpr COLORREF kNightFix = RGB(224, 136, 0);
 constexpr COLORREF kNightNoFix = RGB(255, 0, 0);
+constexpr bool kShadeStrip = true;  // black on white by day
 #endif
 
 // Red without a fix, green with one; never inverted. At night amber with a fix, red without.
@@ -168,10 +170,10 @@ void PaintMap(HWND window) {
         ShadeRect(screen, 0, 0, sw, sh, kNightPaper, kNightInk);
         DrawBlackEdges(screen, viewLeft, viewTop, visW, visH);
     }
-    // After the edges, which would cut it; at night in the night colours too.
+    // After the edges, which would cut it; at night in the night colours where it is light.
     DrawStatusStrip(screen);
     const int32_t stripTop = appState.statusStripTop;
-    if (night && stripTop > 0)
+    if (night && kShadeStrip && stripTop > 0)
         ShadeRect(screen, 0, stripTop, sw, sh - stripTop, kNightPaper, kNightInk);
     if (shown || night) DrawCursor(screen, night);
     ReleaseDC(window, screen);

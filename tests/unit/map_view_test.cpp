@@ -742,4 +742,29 @@ TEST_F(MapView, StaleReadingsOfTheStripAreDrawnGreyNotBlack) {
     platform::SetTickSource(nullptr);
 }
 
+// At night the strip takes the night colours, and it is drawn whole where the view shows the
+// black beyond the image's edge.
+TEST_F(MapView, AtNightTheStripIsDimInkOnDarkOverTheMapAndBeyondItsEdge) {
+    LoadAndPaintMap();
+    appState.statusStripOn = 1;
+    appState.view.nightView = 1;
+    appState.status.speedKnots = {12.0, 0, 1};
+    for (const int32_t centreY : {0, appState.imageHeight}) {
+        SetCentre(appState.imageWidth / 2, centreY);  // the strip over the map, then beyond it
+        PaintMapView(window);
+        ASSERT_GT(appState.statusStripTop, 0);
+        int ink = 0, bright = 0;
+        for (int y = appState.statusStripTop; y < kScreenHeight; ++y) {
+            for (int x = 0; x < kScreenWidth; ++x) {
+                const uint32_t p = ScreenAt(x, y);
+                const uint32_t red = p >> 16 & 0xFF, green = p >> 8 & 0xFF, blue = p & 0xFF;
+                ink += IsDimRedOrAmber(p) ? 1 : 0;
+                bright += red > 192 || green > red || blue != 0 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(ink, 50) << "centre row " << centreY;
+        EXPECT_EQ(bright, 0) << "centre row " << centreY;
+    }
+}
+
 }  // namespace
