@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/calendar.h"
 #include "logs/gpx_format.h"
 
 namespace {
@@ -16,28 +17,6 @@ constexpr char kSegmentStart[] = "  <trkseg>";
 constexpr char kSegmentEnd[] = "  </trkseg>";
 // The largest file CloseCutTrack reads: a week of points a second.
 constexpr DWORD kLargestTrack = 1u << 30;
-
-int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
-    year -= month <= 2;
-    const int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const int64_t yearOfEra = year - era * 400;
-    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
-void CivilFromDays(int64_t days, int32_t* year, int32_t* month, int32_t* day) {
-    days += 719468;
-    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const int64_t dayOfEra = days - era * 146097;
-    const int64_t yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const int64_t mp = (5 * dayOfYear + 2) / 153;
-    *day = static_cast<int32_t>(dayOfYear - (153 * mp + 2) / 5 + 1);
-    *month = static_cast<int32_t>(mp < 10 ? mp + 3 : mp - 9);
-    *year = static_cast<int32_t>(yearOfEra + era * 400 + (*month <= 2));
-}
 
 struct Civil {
     int32_t year, month, day, hour, minute, second, millisecond;
@@ -58,7 +37,9 @@ Civil CivilOf(double time) {
         --days;
     }
     Civil civil{};
-    CivilFromDays(days, &civil.year, &civil.month, &civil.day);
+    int64_t year = 0;
+    CivilFromDays(days, year, civil.month, civil.day);
+    civil.year = static_cast<int32_t>(year);
     civil.hour = static_cast<int32_t>(ofDay / 3600);
     civil.minute = static_cast<int32_t>(ofDay / 60 % 60);
     civil.second = static_cast<int32_t>(ofDay % 60);
