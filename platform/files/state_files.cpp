@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/folders.h"
 #include "platform/files/handles.h"
 #include "platform/text/text_encoding.h"
 
@@ -30,16 +31,6 @@ void FromTimespec(const timespec& when, SYSTEMTIME* time) {
     time->wMinute = static_cast<WORD>(parts.tm_min);
     time->wSecond = static_cast<WORD>(std::min(parts.tm_sec, 59));
     time->wMilliseconds = static_cast<WORD>(when.tv_nsec / 1000000);
-}
-
-// The folder and every missing one above it, each private to the user.
-bool MakeFolder(const std::string& path) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
-    const size_t slash = path.find_last_of('/', path.size() > 1 ? path.size() - 2 : 0);
-    if (slash != std::string::npos && slash > 0 && !MakeFolder(path.substr(0, slash))) return false;
-    return (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) && stat(path.c_str(), &info) == 0 &&
-           S_ISDIR(info.st_mode);
 }
 
 int FdOf(HANDLE handle) {
@@ -95,10 +86,8 @@ BOOL GetStateFolder(WCHAR* folder, DWORD capacity) {
     } else {
         return FALSE;
     }
-    if (!MakeFolder(base)) return FALSE;
-    const std::string path = base + "/movingmap/";
-    if (!MakeFolder(path)) return FALSE;
-    const std::u16string wide = platform::FromUtf8(path);
+    const std::u16string wide = platform::FromUtf8(base + "/movingmap/");
+    if (!CreateFolderW(wide.c_str())) return FALSE;
     if (wide.size() + 1 > capacity) return FALSE;
     std::copy(wide.begin(), wide.end(), folder);
     folder[wide.size()] = 0;
