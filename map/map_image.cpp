@@ -3,6 +3,7 @@
 #include "base/app_state.h"
 #include "base/map_surface.h"
 #include "map/calibration_dialog.h"
+#include "map/tiled_map.h"
 
 namespace {
 
@@ -10,8 +11,11 @@ namespace {
 #if EDITION_ROVINA2
 constexpr WCHAR kImageFilters[] = u"(*.bmp)\0*.bmp\0";
 #else
+// The tile pyramids after the images: an MBTiles file, or a tile folder by the file that
+// describes it.
 constexpr WCHAR kImageFilters[] =
-    u"(*.BMP)\0*.BMP\0(*.bmp)\0*.bmp\0(*.jpg)\0*.jpg\0(*.gif)\0*.gif\0";
+    u"(*.BMP)\0*.BMP\0(*.bmp)\0*.bmp\0(*.jpg)\0*.jpg\0(*.gif)\0*.gif\0"
+    u"(*.mbtiles)\0*.mbtiles\0(tile folder)\0tilemapresource.xml;metadata.json\0";
 #endif
 
 BOOL Fail(HWND window, LPCWSTR text) {
@@ -49,12 +53,22 @@ BOOL OpenMapImage(HWND window) {
     if (!GetOpenFileNameW(&request)) return Fail(window, u"can't open file");
     if (!LoadMapImageFile(window)) return FALSE;
 
-    // The image stays loaded whatever the calibration dialog does.
-    OpenCalibrationDialog();
+    // A tiled map calibrates itself. An image stays loaded whatever the calibration dialog
+    // does.
+    if (!TiledMapOpen()) OpenCalibrationDialog();
     return TRUE;
 }
 
 BOOL LoadMapImageFile(HWND window) {
+#if !EDITION_ROVINA2
+    const int32_t tiles = OpenTiledMap(window, appState.mapImagePath);
+    if (tiles == kTilesRefused) return FALSE;
+    if (tiles == kTilesOpened) {
+        appState.generatedMap = 0;
+        ReleaseBackupImage();
+        return TRUE;
+    }
+#endif
     if (!FileExists(appState.mapImagePath)) return Fail(window, u"can't read file");
 
     // Decoded before anything is released: a file that is no image leaves the current map,
@@ -63,6 +77,7 @@ BOOL LoadMapImageFile(HWND window) {
     if (image == nullptr) return Fail(window, u"can't read file");
     appState.generatedMap = 0;
     ReleaseBackupImage();
+    CloseTiledMap();
     InstallMapSurface(image);  // sets mapLoaded
     return TRUE;
 }

@@ -33,7 +33,8 @@ NOTE_GPX = "1) 12h00m00s, 13deg01.8000min N, 080deg04.2000min E. "
 TYPED_GPX = "trip\\r\\n1) 12h00m00s, 13deg01.8000min N, 80deg04.2000min E. é"
 IMAGE_FILTERS = {
     "vela5": 'filter "(*.BMP)" "*.BMP" filter "(*.bmp)" "*.bmp" filter "(*.jpg)" "*.jpg" '
-             'filter "(*.gif)" "*.gif"',
+             'filter "(*.gif)" "*.gif" filter "(*.mbtiles)" "*.mbtiles" '
+             'filter "(tile folder)" "tilemapresource.xml;metadata.json"',
     "rovina2": 'filter "(*.bmp)" "*.bmp"'}
 LOG_FILTERS = {
     "vela5": 'filter "(*.txt)" "*.txt" filter "(*.TXT)" "*.TXT" filter "(*.ndx)" "*.ndx"',

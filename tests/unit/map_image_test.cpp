@@ -207,12 +207,13 @@ TEST_F(MapImage, TheDialogsAskForTheImageThenItsCalibration) {
     EXPECT_EQ(image.maxName, 259u);
     EXPECT_EQ(image.defaultExtension, u"");
     EXPECT_EQ(image.initialDirectory, u"");
-    ASSERT_EQ(image.filters.size(), 4u);
-    const char16_t* const expected[][2] = {{u"(*.BMP)", u"*.BMP"},
-                                           {u"(*.bmp)", u"*.bmp"},
-                                           {u"(*.jpg)", u"*.jpg"},
-                                           {u"(*.gif)", u"*.gif"}};
-    for (size_t i = 0; i < 4; ++i) {
+    // The images' filters, then the tile pyramids'.
+    ASSERT_EQ(image.filters.size(), 6u);
+    const char16_t* const expected[][2] = {
+        {u"(*.BMP)", u"*.BMP"},         {u"(*.bmp)", u"*.bmp"},
+        {u"(*.jpg)", u"*.jpg"},         {u"(*.gif)", u"*.gif"},
+        {u"(*.mbtiles)", u"*.mbtiles"}, {u"(tile folder)", u"tilemapresource.xml;metadata.json"}};
+    for (size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(image.filters[i].label, expected[i][0]);
         EXPECT_EQ(image.filters[i].pattern, expected[i][1]);
     }
