@@ -366,6 +366,38 @@ void FollowViewOnTiledMap() {
     Recentre(appState.view.viewCenterX, appState.view.viewCenterY);
 }
 
+BOOL StepTiledMapLevel(int32_t step) {
+    TiledMap& t = Tiled();
+    const int32_t level = t.level + step;
+    if (t.source == nullptr || level < t.coarsest || level > t.finest) return FALSE;
+    // The ground under the view centre, from the window's geometry.
+    const double column =
+        static_cast<double>(t.originColumn * kBlock + appState.view.viewCenterX) + 0.5;
+    const double longitude = LongitudeOfColumn(column, t.level);
+    const double latitude =
+        LatitudeOfRow(static_cast<double>(t.originRow * kBlock + appState.view.viewCenterY) + 0.5);
+    // What was drawn on this level's window waits for the view to come back to it.
+    HDC window = appState.mapSurfaceDc;
+    for (int32_t j = 0; j < Blocks(); ++j) {
+        for (int32_t i = 0; i < Blocks(); ++i) {
+            KeepLeavingBlock(window, i * kBlock, j * kBlock, t.originColumn + i, t.originRow + j);
+        }
+    }
+    t.level = level;
+    t.rowsPerDegree = RowsPerDegree(level, t.anchorLatitude);
+    const double x = std::floor(MercatorColumn(longitude, level));
+    const double y = std::floor((t.anchorLatitude - latitude) * t.rowsPerDegree);
+    const int64_t half = Blocks() / 2;
+    t.originColumn = static_cast<int64_t>(std::floor(x / kBlock)) - half;
+    t.originRow = static_cast<int64_t>(std::floor(y / kBlock)) - half;
+    DrawWholeWindow(window);
+    CalibrateWindow();
+    appState.view.viewCenterX =
+        static_cast<int32_t>(x - static_cast<double>(t.originColumn * kBlock));
+    appState.view.viewCenterY = static_cast<int32_t>(y - static_cast<double>(t.originRow * kBlock));
+    return TRUE;
+}
+
 BOOL ClearTiledMap() {
     if (Tiled().source == nullptr) return FALSE;
     DropBlocks();

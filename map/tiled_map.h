@@ -38,5 +38,9 @@ void FollowFixOnTiledMap(double latitude, double longitude);
 // Moves the window when the view centre nears its edge (hand movements, zoom).
 void FollowViewOnTiledMap();
 
-// The level in force and the pyramid's levels.
+// The level in force.
 int32_t TiledMapLevel();
+
+// One level finer (`step` 1) or coarser (-1), the ground under the view centre kept there;
+// FALSE (nothing done) past the pyramid's finest or coarsest level or on an image map.
+BOOL StepTiledMapLevel(int32_t step);

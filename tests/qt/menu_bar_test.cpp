@@ -135,7 +135,7 @@ TEST_F(MenuBar, DropDownsCarryMenu102WholeWithEachItemsIdentifier) {
         ASSERT_NE(shown, nullptr) << caption;
         ExpectSameTree(*shown, menu->items[position].popup, caption, expected);
     }
-    EXPECT_EQ(expected.size(), 86u);  // the leaves: File 3, Set 22, Tools 61
+    EXPECT_EQ(expected.size(), 88u);  // the leaves: File 3, Set 22, Tools 63
     EXPECT_EQ(Delivered(), expected);
 
     // Some items by the way a person reaches them, against the program's identifiers.
@@ -160,6 +160,7 @@ TEST_F(MenuBar, DropDownsCarryMenu102WholeWithEachItemsIdentifier) {
         {"Tools", {"Shape", "pen color", "grey"}, IDM_PEN_GREY},
         {"Tools", {"Shape", "pen size", "1"}, IDM_PEN_SIZE1},
         {"Tools", {"TBarOFF"}, IDM_TASKBAR_OFF},
+        {"Tools", {"Level +"}, IDM_LEVEL_IN},
     };
     for (const Case& c : cases) {
         QAction* item = Find(MenuOf(Button(c.button)), c.path);

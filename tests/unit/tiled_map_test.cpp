@@ -25,6 +25,7 @@
 #include "platform/frontend.h"
 #include "platform/platform.h"
 #include "platform/text/text_encoding.h"
+#include "resources/command_ids.h"
 #include "shape/map_clear.h"
 #include "tests/unit/fake_frontend.h"
 #include "tests/unit/scratch_files.h"
@@ -137,16 +138,22 @@ class TiledMapTest : public ::testing::Test, protected testing_support::ScratchF
             sqlite3_stmt* insert = nullptr;
             sqlite3_prepare_v2(db, "INSERT INTO tiles VALUES (?, ?, ?, ?)", -1, &insert, nullptr);
             sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-            for (int column = kFirstColumn; column < kFirstColumn + kTiles; ++column) {
-                for (int row = kFirstRow; row < kFirstRow + kTiles; ++row) {
-                    const QByteArray bytes = TileBytes(kLevel, column, row);
-                    sqlite3_bind_int(insert, 1, kLevel);
-                    sqlite3_bind_int(insert, 2, column);
-                    sqlite3_bind_int(insert, 3, (1 << kLevel) - 1 - row);
-                    sqlite3_bind_blob(insert, 4, bytes.data(), static_cast<int>(bytes.size()),
-                                      SQLITE_TRANSIENT);
-                    sqlite3_step(insert);
-                    sqlite3_reset(insert);
+            // Level 12, and level 11 over the same ground.
+            for (int level : {kLevel, kLevel - 1}) {
+                const int shift = kLevel - level;
+                for (int column = kFirstColumn >> shift;
+                     column <= (kFirstColumn + kTiles - 1) >> shift; ++column) {
+                    for (int row = kFirstRow >> shift; row <= (kFirstRow + kTiles - 1) >> shift;
+                         ++row) {
+                        const QByteArray bytes = TileBytes(level, column, row);
+                        sqlite3_bind_int(insert, 1, level);
+                        sqlite3_bind_int(insert, 2, column);
+                        sqlite3_bind_int(insert, 3, (1 << level) - 1 - row);
+                        sqlite3_bind_blob(insert, 4, bytes.data(), static_cast<int>(bytes.size()),
+                                          SQLITE_TRANSIENT);
+                        sqlite3_step(insert);
+                        sqlite3_reset(insert);
+                    }
                 }
             }
             sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
@@ -197,15 +204,17 @@ class TiledMapTest : public ::testing::Test, protected testing_support::ScratchF
         return MapAt(appState.view.viewCenterX, appState.view.viewCenterY);
     }
     // Whether the view centre shows the tile pixel under this position, or one beside it.
-    ::testing::AssertionResult CentreShows(double latitude, double longitude) const {
+    // Within `near` pixels.
+    ::testing::AssertionResult CentreShows(double latitude, double longitude, int level = kLevel,
+                                           int near = 1) const {
         const float lat = static_cast<float>(latitude);
         const float lon = static_cast<float>(longitude);
-        const auto x = static_cast<int64_t>(std::floor(MercatorX(lon, kLevel)));
-        const auto y = static_cast<int64_t>(std::floor(MercatorY(lat, kLevel)));
+        const auto x = static_cast<int64_t>(std::floor(MercatorX(lon, level)));
+        const auto y = static_cast<int64_t>(std::floor(MercatorY(lat, level)));
         const uint32_t got = CentrePixel();
-        for (int dy = -1; dy <= 1; ++dy) {
-            for (int dx = -1; dx <= 1; ++dx) {
-                if (got == TilePixel(kLevel, x + dx, y + dy)) return ::testing::AssertionSuccess();
+        for (int dy = -near; dy <= near; ++dy) {
+            for (int dx = -near; dx <= near; ++dx) {
+                if (got == TilePixel(level, x + dx, y + dy)) return ::testing::AssertionSuccess();
             }
         }
         return ::testing::AssertionFailure()
@@ -271,6 +280,42 @@ TEST_F(TiledMapTest, DrawingOnTheMapComesBackWithTheViewUntilTheMapIsCleared) {
     Fix(latitude, Longitude(kFirstColumn * 256.0 + 1500, kLevel));
     Fix(latitude, longitude);
     EXPECT_TRUE(CentreShows(latitude, longitude));
+}
+
+TEST_F(TiledMapTest, LevelKeysGoALevelFinerOrCoarserAndThenZoom) {
+    Open(WriteMbtiles("alps.mbtiles"));
+    const double latitude = Latitude(kFirstRow * 256.0 + 700.3, kLevel);
+    const double longitude = Longitude(kFirstColumn * 256.0 + 900.6, kLevel);
+    Fix(latitude, longitude);
+    ASSERT_TRUE(CentreShows(latitude, longitude));
+    // The keys as a person presses them: - is coarser, + finer; the place stays centred.
+    const struct {
+        UINT key;
+        int level;
+        float zoom;
+    } steps[] = {{VK_OEM_MINUS, kLevel - 1, 1.0f},
+                 {VK_OEM_MINUS, kLevel - 1, 2.0f},
+                 {VK_ADD, kLevel - 1, 1.0f},
+                 {VK_OEM_PLUS, kLevel, 1.0f},
+                 {VK_OEM_PLUS, kLevel, 0.5f}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.key);
+        MSG message{};
+        message.hwnd = window;
+        message.message = WM_KEYDOWN;
+        message.wParam = step.key;
+        ASSERT_NE(TranslateAcceleratorW(window,
+                                        LoadAcceleratorsW(appState.instanceHandle,
+                                                          MAKEINTRESOURCEW(IDR_ACCELERATORS)),
+                                        &message),
+                  0);
+        EXPECT_EQ(TiledMapLevel(), step.level);
+        EXPECT_EQ(appState.view.zoom, step.zoom);
+        // The place kept to within a pixel of the coarser level; the next fix puts it right.
+        EXPECT_TRUE(CentreShows(latitude, longitude, step.level, 2));
+        Fix(latitude, longitude);
+        EXPECT_TRUE(CentreShows(latitude, longitude, step.level));
+    }
 }
 
 TEST_F(TiledMapTest, LoadOpensTilesWithoutTheCalibrationDialogAndAnImageReplacesThem) {
