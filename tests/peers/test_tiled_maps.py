@@ -135,6 +135,9 @@ def main():
         require_tool(tool, "gdal-bin")
     require_tool("convert", "imagemagick")
     with tempfile.TemporaryDirectory() as work:
+        # Thirty runs record thirty tracks of the same fix time: a state folder of this run's
+        # own, so that runs of the test never add up.
+        os.environ["XDG_STATE_HOME"] = os.path.join(work, "state")
         make_tiles(work)
         program = Program(sys.argv[1], work)
         problems = []
