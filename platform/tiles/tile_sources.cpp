@@ -24,6 +24,7 @@
 
 struct TileSource {
     sqlite3* db = nullptr;
+    int64_t stepsLeft = 0;  // of the statement running, counted by the progress handler
     sqlite3_stmt* tileQuery = nullptr;
     std::string folder;  // a folder of z/x/y tiles when there is no database
     int32_t coarsest = 0;
@@ -31,6 +32,11 @@ struct TileSource {
 };
 
 namespace {
+
+// Virtual machine steps one statement may take, counted in thousands: a look-up through the
+// tiles' index takes a few dozen; a statement that would scan the table is stopped.
+constexpr int64_t kMostStatementSteps = 200;
+constexpr int kStepsPerCall = 1000;
 
 // A tile blob larger than this is no 256-pixel tile of any format we read.
 constexpr int64_t kMostTileBytes = int64_t{1} << 20;
@@ -257,6 +263,11 @@ int32_t OpenDatabase(const std::string& path, HTILES* out, LPCWSTR* fault) {
     sqlite3_db_config(source->db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     sqlite3_limit(source->db, SQLITE_LIMIT_LENGTH, static_cast<int>(kMostTileBytes));
     sqlite3_busy_timeout(source->db, 0);
+    // No statement may scan a file of any size: one that runs long is interrupted.
+    sqlite3_progress_handler(
+        source->db, kStepsPerCall,
+        [](void* context) { return --static_cast<TileSource*>(context)->stepsLeft < 0 ? 1 : 0; },
+        source);
 
     {
         // The tiles must be a table of the file, never a view whose SQL would run.
@@ -270,6 +281,7 @@ int32_t OpenDatabase(const std::string& path, HTILES* out, LPCWSTR* fault) {
             }
             return Refuse(source, u"damaged MBTiles file", fault);
         }
+        source->stepsLeft = kMostStatementSteps;
         const int step = sqlite3_step(schema.statement);
         if (step == SQLITE_BUSY || step == SQLITE_LOCKED) {
             return Refuse(source, u"the MBTiles file is locked by another program", fault);
@@ -280,9 +292,15 @@ int32_t OpenDatabase(const std::string& path, HTILES* out, LPCWSTR* fault) {
     }
     // The levels from the primary key's index: two look-ups, whatever the file's size.
     Statement levels;
-    if (!Prepare(source->db, "SELECT MIN(zoom_level), MAX(zoom_level) FROM tiles", &levels) ||
-        sqlite3_step(levels.statement) != SQLITE_ROW ||
-        sqlite3_column_type(levels.statement, 0) != SQLITE_INTEGER) {
+    if (!Prepare(source->db, "SELECT MIN(zoom_level), MAX(zoom_level) FROM tiles", &levels)) {
+        return Refuse(source, u"not an MBTiles file: it has no tiles", fault);
+    }
+    source->stepsLeft = kMostStatementSteps;
+    const int levelStep = sqlite3_step(levels.statement);
+    if (levelStep == SQLITE_INTERRUPT) {
+        return Refuse(source, u"MBTiles file without an index of its tiles", fault);
+    }
+    if (levelStep != SQLITE_ROW || sqlite3_column_type(levels.statement, 0) != SQLITE_INTEGER) {
         return Refuse(source, u"not an MBTiles file: it has no tiles", fault);
     }
     const sqlite3_int64 coarsest = sqlite3_column_int64(levels.statement, 0);
@@ -306,6 +324,7 @@ int32_t OpenDatabase(const std::string& path, HTILES* out, LPCWSTR* fault) {
         sqlite3_bind_int64(sample.statement, 1, finest) != SQLITE_OK) {
         return Refuse(source, u"damaged MBTiles file", fault);
     }
+    source->stepsLeft = kMostStatementSteps;
     const int step = sqlite3_step(sample.statement);
     if (step == SQLITE_CORRUPT || step == SQLITE_NOTADB || step == SQLITE_IOERR) {
         return Refuse(source, u"damaged MBTiles file", fault);
@@ -426,7 +445,9 @@ void TileSourceCentre(HTILES source, double* latitude, double* longitude) {
     *longitude = 0;
     const int32_t z = source->coarsest;
     if (source->db != nullptr) {
+        source->stepsLeft = kMostStatementSteps;
         if (MetadataCentre(source->db, latitude, longitude)) return;
+        source->stepsLeft = kMostStatementSteps;
         Statement first;
         if (Prepare(source->db,
                     "SELECT tile_column, tile_row FROM tiles WHERE zoom_level = ?1 LIMIT 1",
@@ -470,6 +491,7 @@ HBITMAP ReadTile(HTILES source, int32_t z, int32_t x, int32_t y) {
         sqlite3_bind_int(query, 2, x);
         sqlite3_bind_int64(query, 3, count - 1 - y);  // rows from the bottom
         HBITMAP tile = nullptr;
+        source->stepsLeft = kMostStatementSteps;
         if (sqlite3_step(query) == SQLITE_ROW) {
             tile = DecodeTile(sqlite3_column_blob(query, 0),
                               static_cast<size_t>(sqlite3_column_bytes(query, 0)));
