@@ -5,7 +5,6 @@
 // benchmark once and removed at its end.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <QBuffer>
 #include <QByteArray>
@@ -90,7 +89,15 @@ std::string WriteMbtiles(const char* name, int side, int64_t bytes) {
             sqlite3_reset(insert);
         }
     }
+    // The same centre in every file, so that each open draws the same window.
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    const double world = std::ldexp(256.0, kLevel);
+    const double longitude = (kFirstColumn + 24) * 256.0 / world * 360 - 180;
+    const double latitude =
+        std::atan(std::sinh(kPi * (1 - 2 * (kFirstRow + 24) * 256.0 / world))) * 180 / kPi;
+    const std::string centre = "INSERT INTO metadata VALUES ('center', '" +
+                               std::to_string(longitude) + "," + std::to_string(latitude) + "')";
+    sqlite3_exec(db, centre.c_str(), nullptr, nullptr, nullptr);
     sqlite3_finalize(insert);
     sqlite3_close(db);
     return path;
@@ -112,15 +119,14 @@ const std::string& BenchFile(int which) {
     return files[which];
 }
 
-int64_t ResidentBytes() {
-    FILE* status = std::fopen("/proc/self/statm", "r");
-    long pages = 0, resident = 0;
-    if (status != nullptr) {
-        if (std::fscanf(status, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(status);
+// Keeps the last message box, to tell why a file was refused.
+class TiledBenchFrontEnd : public BenchFrontEnd {
+  public:
+    void OpenMessageBox(HWND, std::u16string_view text, std::u16string_view, UINT) override {
+        lastBox = platform::ToUtf8(text);
     }
-    return static_cast<int64_t>(resident) * sysconf(_SC_PAGESIZE);
-}
+    std::string lastBox;
+};
 
 void Start(BenchFrontEnd& frontEnd) {
     platform::ResetPlatform();
@@ -130,22 +136,27 @@ void Start(BenchFrontEnd& frontEnd) {
     InitMainWindow(&editionResources, SW_SHOW);
 }
 
-// Opening and closing the map: the file is never read whole, so its size must not show.
+// Opening the map and drawing its first window: the file is never read whole, so its size
+// must not show, neither in the time nor in SQLite's heap once it is open (the window and the
+// tiles decoded are the same for every file).
 void BM_OpenTiledMap(benchmark::State& state) {
     const std::string& path = BenchFile(static_cast<int>(state.range(0)));
     const std::u16string wide(path.begin(), path.end());
-    BenchFrontEnd frontEnd;
+    TiledBenchFrontEnd frontEnd;
     Start(frontEnd);
     int64_t grown = 0;
     for (auto _ : state) {
-        const int64_t before = ResidentBytes();
-        OpenTiledMap(appState.mainWindow, wide.c_str());
-        grown = ResidentBytes() - before;
+        const int64_t before = sqlite3_memory_used();
+        if (OpenTiledMap(appState.mainWindow, wide.c_str()) != kTilesOpened) {
+            state.SkipWithError((path + " refused: " + frontEnd.lastBox).c_str());
+            break;
+        }
+        grown = sqlite3_memory_used() - before;
         state.PauseTiming();
         CloseTiledMap();
         state.ResumeTiming();
     }
-    state.counters["rss_growth_MB"] = static_cast<double>(grown) / (1 << 20);
+    state.counters["sqlite_heap_MB"] = static_cast<double>(grown) / (1 << 20);
     platform::ResetPlatform();
 }
 BENCHMARK(BM_OpenTiledMap)->ArgName("file")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

@@ -153,15 +153,6 @@ void DrawBlock(HDC dest, int32_t x, int32_t y, int64_t column, int64_t row) {
     DrawBlockFromTiles(dest, x, y, column, row);
 }
 
-bool SameBlock(HDC a, HDC b) {
-    for (int32_t y = 0; y < kBlock; ++y) {
-        for (int32_t x = 0; x < kBlock; ++x) {
-            if (GetPixel(a, x, y) != GetPixel(b, x, y)) return false;
-        }
-    }
-    return true;
-}
-
 // A block leaving the window is kept when something was drawn on it, in the slot of the
 // oldest kept block when all are taken.
 void KeepLeavingBlock(HDC window, int32_t x, int32_t y, int64_t column, int64_t row) {
@@ -185,7 +176,7 @@ void KeepLeavingBlock(HDC window, int32_t x, int32_t y, int64_t column, int64_t 
         SelectObject(kept, keptBitmap);
         BitBlt(kept, 0, 0, kBlock, kBlock, window, x, y, SRCCOPY);
     }
-    const bool drawnOn = keptBitmap != nullptr && !SameBlock(dc, kept);
+    const bool drawnOn = keptBitmap != nullptr && !SamePixels(dc, kept, kBlock, kBlock);
     ReleaseSurface(&dc, &bitmap);
     if (!drawnOn) {
         ReleaseSurface(&kept, &keptBitmap);

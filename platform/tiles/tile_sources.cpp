@@ -290,21 +290,28 @@ int32_t OpenDatabase(const std::string& path, HTILES* out, LPCWSTR* fault) {
             return Refuse(source, u"not an MBTiles file: it has no table of tiles", fault);
         }
     }
-    // The levels from the primary key's index: two look-ups, whatever the file's size.
-    Statement levels;
-    if (!Prepare(source->db, "SELECT MIN(zoom_level), MAX(zoom_level) FROM tiles", &levels)) {
-        return Refuse(source, u"not an MBTiles file: it has no tiles", fault);
+    // The levels from the tiles' index: one look-up each, whatever the file's size. SQLite
+    // takes a lone MIN or MAX from an index; the two in one statement would scan it.
+    sqlite3_int64 levels[2] = {0, 0};
+    const char* const levelQueries[2] = {"SELECT MIN(zoom_level) FROM tiles",
+                                         "SELECT MAX(zoom_level) FROM tiles"};
+    for (int i = 0; i < 2; ++i) {
+        Statement level;
+        if (!Prepare(source->db, levelQueries[i], &level)) {
+            return Refuse(source, u"not an MBTiles file: it has no tiles", fault);
+        }
+        source->stepsLeft = kMostStatementSteps;
+        const int levelStep = sqlite3_step(level.statement);
+        if (levelStep == SQLITE_INTERRUPT) {
+            return Refuse(source, u"MBTiles file without an index of its tiles", fault);
+        }
+        if (levelStep != SQLITE_ROW || sqlite3_column_type(level.statement, 0) != SQLITE_INTEGER) {
+            return Refuse(source, u"not an MBTiles file: it has no tiles", fault);
+        }
+        levels[i] = sqlite3_column_int64(level.statement, 0);
     }
-    source->stepsLeft = kMostStatementSteps;
-    const int levelStep = sqlite3_step(levels.statement);
-    if (levelStep == SQLITE_INTERRUPT) {
-        return Refuse(source, u"MBTiles file without an index of its tiles", fault);
-    }
-    if (levelStep != SQLITE_ROW || sqlite3_column_type(levels.statement, 0) != SQLITE_INTEGER) {
-        return Refuse(source, u"not an MBTiles file: it has no tiles", fault);
-    }
-    const sqlite3_int64 coarsest = sqlite3_column_int64(levels.statement, 0);
-    const sqlite3_int64 finest = sqlite3_column_int64(levels.statement, 1);
+    const sqlite3_int64 coarsest = levels[0];
+    const sqlite3_int64 finest = levels[1];
     if (coarsest < 0 || finest > kMostTileLevel) {
         return Refuse(source, u"MBTiles file with levels beyond 0 to 24", fault);
     }

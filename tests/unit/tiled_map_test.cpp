@@ -362,6 +362,11 @@ TEST_F(TiledMapTest, BadFilesAreRefusedAndTheCurrentMapStays) {
          "MBTiles tiles are not 256 x 256 PNG, JPEG or WebP images"},
         {"levels beyond reason", "INSERT INTO tiles VALUES (99, 0, 0, x'00');", true,
          "MBTiles file with levels beyond 0 to 24"},
+        // Four hundred thousand tiles more open as fast as a few, by their index.
+        {"many tiles",
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400000) INSERT "
+         "INTO tiles SELECT 12, 4000, i, x'00' FROM n;",
+         true, nullptr},
         // Finding its levels would read every row: refused rather than scanned.
         {"no index",
          "DROP INDEX tile_index; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
