@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -280,6 +281,32 @@ TEST_F(TiledMapTest, DrawingOnTheMapComesBackWithTheViewUntilTheMapIsCleared) {
     Fix(latitude, Longitude(kFirstColumn * 256.0 + 1500, kLevel));
     Fix(latitude, longitude);
     EXPECT_TRUE(CentreShows(latitude, longitude));
+}
+
+TEST_F(TiledMapTest, ALongDriveWithTheTrackOnStaysWithinTheStatedMemory) {
+    Open(WriteMbtiles("alps.mbtiles"));
+    appState.trackOn = 1;
+    // 400 fixes 100 pixels apart, east and a little south, off the tiles for most of the way:
+    // every window move leaves stamped blocks behind.
+    const int64_t side = appState.imageWidth;
+    size_t most = 0;
+    int64_t mostBytes = 0;
+    for (int fix = 0; fix < 400; ++fix) {
+        const double x = kFirstColumn * 256.0 + 100.0 * fix;
+        const double y = kFirstRow * 256.0 + 300 + 20.0 * fix;
+        Fix(Latitude(y, kLevel), Longitude(x, kLevel));
+        ASSERT_EQ(appState.view.viewCenterX > 0 && appState.view.viewCenterX < side, true);
+        int64_t bytes = 0;
+        for (const auto& [handle, bitmap] : platform::Drawing().bitmaps) {
+            bytes += static_cast<int64_t>(bitmap->pixels.size()) * 4;
+        }
+        most = std::max(most, platform::Drawing().bitmaps.size());
+        mostBytes = std::max(mostBytes, bytes);
+    }
+    // The window, 64 kept blocks, 16 decoded tiles and the four cursor marks.
+    EXPECT_LE(most, 1u + 64 + 16 + 4);
+    EXPECT_LE(mostBytes, side * side * 4 + (64 + 16) * 256 * 256 * 4 + 4096);
+    EXPECT_GT(most, 60u);  // the cache did fill: the bound was reached, not avoided
 }
 
 TEST_F(TiledMapTest, LevelKeysGoALevelFinerOrCoarserAndThenZoom) {
