@@ -288,6 +288,14 @@ int32_t DispatchCommand(HWND window, int identifier, WPARAM, LPARAM) {
         case IDM_ZOOM_HALF:
             SetViewZoom(window, 2.0f);
             return 1;
+#if !EDITION_ROVINA2
+        case IDM_LEVEL_IN:
+            StepZoom(window, 1);
+            return 1;
+        case IDM_LEVEL_OUT:
+            StepZoom(window, -1);
+            return 1;
+#endif
         case IDM_INVERT:
             ToggleInvertView(window);
             return 1;

@@ -4,6 +4,7 @@
 #include "base/app_state.h"
 #include "logs/autolog_display.h"
 #include "logs/track_overlay.h"
+#include "map/tiled_map.h"
 #include "resources/command_ids.h"
 
 namespace {
@@ -140,6 +141,8 @@ void PaintMap(HWND window) {
     }
     // The autolog display draws its points onto the map here, before the size is read.
     if (appState.autologShowPending == 1) ShowLog();
+    // A tiled map's window follows a view moved by hand or zoomed out.
+    FollowViewOnTiledMap();
 
     BITMAP record;
     if (GetObjectW(appState.mapSurfaceBitmap, sizeof record, &record) != 0) {

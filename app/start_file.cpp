@@ -7,6 +7,7 @@
 #include "map/calibration_dialog.h"
 #include "map/georeference_file.h"
 #include "map/map_image.h"
+#include "map/tiled_map.h"
 #include "shape/shape_set_loader.h"
 
 namespace {
@@ -63,6 +64,7 @@ void OpenStartImage(HWND window, LPCWSTR path) {
         return;
     }
     if (!LoadMapImageFile(window)) return;
+    if (TiledMapOpen()) return;  // calibrated by itself
     Candidates candidates;
     CalibrationCandidates(appState.mapImagePath, &candidates);
     for (int32_t i = 0; i < candidates.count; ++i) {

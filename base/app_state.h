@@ -140,6 +140,43 @@ struct MapCalibration {
 
 constexpr int32_t kMostShownLayers = 4;
 
+// A tiled map (map/tiled_map.h): the pyramid, the window of it that MapSurface holds, the
+// blocks of 256 pixels that left the window with drawing on them, and the last tiles decoded.
+struct TileBlock {
+    int32_t used;
+    int32_t level;
+    int64_t column;  // in blocks: the level's pixel columns / 256
+    int64_t row;     // in blocks of rows of equal latitude steps from the anchor
+    uint32_t age;
+    HBITMAP bitmap;
+    HDC dc;
+};
+
+struct DecodedTile {
+    int32_t used;
+    int32_t level;
+    int32_t column;
+    int32_t row;
+    uint32_t age;
+    HBITMAP bitmap;  // null: no tile there
+    HDC dc;
+};
+
+struct TiledMap {
+    HTILES source;  // null: the map is no tiled map
+    int32_t level;
+    int32_t coarsest;
+    int32_t finest;
+    double anchorLatitude;  // window row 0 of block row 0 lies there
+    double rowsPerDegree;   // the level's rows per degree of latitude at the anchor
+    int64_t originColumn;   // the window's top-left block
+    int64_t originRow;
+    int32_t side;  // pixels, a multiple of 256
+    uint32_t clock;
+    TileBlock blocks[64];
+    DecodedTile tiles[16];
+};
+
 struct AppState {
     // Application shell
     HINSTANCE instanceHandle;
@@ -183,6 +220,9 @@ struct AppState {
     int32_t generatedMap;         // MapSurface was generated, not loaded from mapImagePath
     HBITMAP backupSurfaceBitmap;  // BackupImage is this bitmap selected into backupSurfaceDc
     HDC backupSurfaceDc;
+
+    // A tiled map: MapSurface is a window of a tile pyramid
+    TiledMap tiledMap;
 
     // NMEA sentence reader
     BYTE receiveBlock[200];

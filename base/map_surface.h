@@ -12,3 +12,7 @@ void InstallMapSurface(HBITMAP bitmap);
 // The map image of the file at `path` as the edition's decoder reads it: any image format for
 // vela5, .bmp only for rovina2. Null when it cannot be decoded.
 HBITMAP DecodeMapImage(LPCWSTR path);
+
+// Draws a tiled map's window again from its tiles, dropping what was drawn on the map; FALSE
+// when the map is no tiled map. Defined with the tiled map (map/tiled_map.cpp).
+BOOL ClearTiledMap();

@@ -4,8 +4,11 @@
 #include "base/projection.h"
 #include "logs/autolog_sampling.h"
 #include "logs/track_recorder.h"
+#include "map/tiled_map.h"
 
 void PlaceFix(float latitude, float longitude) {
+    // On a tiled map the window of the pyramid first moves to take in the fix.
+    FollowFixOnTiledMap(static_cast<double>(latitude), static_cast<double>(longitude));
     ImagePixel pixel =
         ProjectToPixel(static_cast<double>(latitude), static_cast<double>(longitude));
     // The image size itself is still on the map: the upper bounds are inclusive.

@@ -4,6 +4,7 @@
 #include "base/file_names.h"
 #include "base/map_surface.h"
 #include "map/calibration_dialog.h"
+#include "map/tiled_map.h"
 
 namespace {
 
@@ -11,9 +12,12 @@ namespace {
 #if EDITION_ROVINA2
 constexpr WCHAR kImageFilters[] = u"(*.bmp)\0*.bmp\0All files\0*\0";
 #else
+// After the device's own four, the other images, then the tile pyramids: an MBTiles file, or
+// a tile folder by the file that describes it.
 constexpr WCHAR kImageFilters[] =
     u"(*.BMP)\0*.BMP\0(*.bmp)\0*.bmp\0(*.jpg)\0*.jpg\0(*.gif)\0*.gif\0"
     u"(*.png *.PNG)\0*.png;*.PNG\0(*.tif *.tiff *.TIF *.TIFF)\0*.tif;*.tiff;*.TIF;*.TIFF\0"
+    u"(*.mbtiles)\0*.mbtiles\0(tile folder)\0tilemapresource.xml;metadata.json\0"
     u"All files\0*\0";
 #endif
 
@@ -52,12 +56,22 @@ BOOL OpenMapImage(HWND window) {
     if (!GetOpenFileNameW(&request)) return Fail(window, u"can't open file");
     if (!LoadMapImageFile(window)) return FALSE;
 
-    // The image stays loaded whatever the calibration dialog does.
-    OpenCalibrationDialog();
+    // A tiled map calibrates itself. An image stays loaded whatever the calibration dialog
+    // does.
+    if (!TiledMapOpen()) OpenCalibrationDialog();
     return TRUE;
 }
 
 BOOL LoadMapImageFile(HWND window) {
+#if !EDITION_ROVINA2
+    const int32_t tiles = OpenTiledMap(window, appState.mapImagePath);
+    if (tiles == kTilesRefused) return FALSE;
+    if (tiles == kTilesOpened) {
+        appState.generatedMap = 0;
+        ReleaseBackupImage();
+        return TRUE;
+    }
+#endif
     if (!FileExists(appState.mapImagePath)) return Fail(window, u"can't read file");
 
     // Decoded before anything is released: a file that is no image leaves the current map,
@@ -66,6 +80,7 @@ BOOL LoadMapImageFile(HWND window) {
     if (image == nullptr) return Fail(window, u"can't read file");
     appState.generatedMap = 0;
     ReleaseBackupImage();
+    CloseTiledMap();
     InstallMapSurface(image);  // sets mapLoaded
     // Kept whole: a later start may have another working directory.
     if (!GetFullPathNameW(appState.mapImagePath, kPathCapacity, appState.shownMapPath, nullptr)) {

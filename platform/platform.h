@@ -21,6 +21,7 @@
 #include "platform/serial/serial.h"
 #include "platform/shell/shell.h"
 #include "platform/text/text_encoding.h"
+#include "platform/tiles/tile_sources.h"
 #include "platform/win_types.h"
 #include "platform/windows/windowing.h"
 #include "platform/xml/xml_reader.h"

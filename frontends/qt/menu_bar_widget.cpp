@@ -78,10 +78,15 @@ void MenuBarWidget::Build(const MenuBarResource& bar, HINSTANCE module) {
         // which would stop the program's loop while the menu is open.
         auto* popup = new QMenu(button);
         FillMenu(*popup, menu->items[entry.popup].popup);
-        connect(button, &QPushButton::clicked, popup, [button, popup] {
-            // Opened upwards: the bar lies along the bottom of the screen.
+        connect(button, &QPushButton::clicked, popup, [this, button, popup] {
+            // Opened upwards: the bar lies along the bottom of the screen. A menu taller than
+            // the room above the bar takes the screen from its top and scrolls.
             QPoint corner = button->mapToGlobal(QPoint(0, 0));
-            popup->popup(QPoint(corner.x(), corner.y() - popup->sizeHint().height()));
+            const int top = parentWidget()->mapToGlobal(QPoint(0, 0)).y();
+            const int room = corner.y() - top;
+            popup->setMaximumHeight(room);
+            const int height = std::min(popup->sizeHint().height(), room);
+            popup->popup(QPoint(corner.x(), corner.y() - height));
         });
     }
 }

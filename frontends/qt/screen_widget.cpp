@@ -41,6 +41,11 @@ UINT VirtualKeyOf(int qtKey) {
             return VK_RETURN;
         case Qt::Key_Escape:
             return VK_ESCAPE;
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:  // + without Shift
+            return VK_OEM_PLUS;
+        case Qt::Key_Minus:
+            return VK_OEM_MINUS;
         case Qt::Key_Backspace:
             return 0x08;
         case Qt::Key_Tab:

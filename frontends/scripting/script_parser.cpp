@@ -169,9 +169,10 @@ std::optional<Action> LineParser::ParseKey() {
         UINT key;
     };
     static constexpr Name kNames[] = {
-        {"left", VK_LEFT},     {"up", VK_UP},        {"right", VK_RIGHT},   {"down", VK_DOWN},
-        {"return", VK_RETURN}, {"enter", VK_RETURN}, {"escape", VK_ESCAPE}, {"esc", VK_ESCAPE},
-        {"space", 0x20},       {"tab", 0x09},        {"backspace", 0x08},
+        {"left", VK_LEFT},       {"up", VK_UP},        {"right", VK_RIGHT},   {"down", VK_DOWN},
+        {"return", VK_RETURN},   {"enter", VK_RETURN}, {"escape", VK_ESCAPE}, {"esc", VK_ESCAPE},
+        {"space", 0x20},         {"tab", 0x09},        {"backspace", 0x08},   {"plus", VK_OEM_PLUS},
+        {"minus", VK_OEM_MINUS},
     };
     std::optional<UINT> key;
     for (const Name& name : kNames) {

@@ -61,6 +61,10 @@ constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 // The colour of a pixel; CLR_INVALID outside the surface or for a context that is not live.
 COLORREF GetPixel(HDC dc, int x, int y);
 
+// TRUE when the top-left width x height pixels of two 32-bit surfaces have the same colours;
+// FALSE when they differ, or for a surface that is not live, of palette indexes or smaller.
+BOOL SamePixels(HDC first, HDC second, int width, int height);
+
 // SRCCOPY and NOTSRCCOPY copy from the source; WHITENESS and BLACKNESS fill and need none.
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
             DWORD rop);

@@ -40,3 +40,21 @@ COLORREF GetPixel(HDC dc, int x, int y) {
     if (from->pixels == nullptr) return CLR_INVALID;
     return platform::SwapRedBlue((*from->pixels)[at] & 0x00FFFFFFu);
 }
+
+BOOL SamePixels(HDC first, HDC second, int width, int height) {
+    const DrawingContext* a = platform::LiveDc(first);
+    const DrawingContext* b = platform::LiveDc(second);
+    if (a == nullptr || b == nullptr || a->pixels == nullptr || b->pixels == nullptr || width < 0 ||
+        height < 0 || width > a->width || width > b->width || height > a->height ||
+        height > b->height) {
+        return FALSE;
+    }
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* rowA = a->pixels->data() + static_cast<size_t>(y) * a->width;
+        const uint32_t* rowB = b->pixels->data() + static_cast<size_t>(y) * b->width;
+        for (int x = 0; x < width; ++x) {
+            if (((rowA[x] ^ rowB[x]) & 0x00FFFFFFu) != 0) return FALSE;
+        }
+    }
+    return TRUE;
+}

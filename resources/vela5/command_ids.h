@@ -52,6 +52,9 @@ constexpr int IDM_NMEA = 40008;
 constexpr int IDM_MANUAL_LOG = 40007;
 constexpr int IDM_TASKBAR_ON = 40059;
 constexpr int IDM_TASKBAR_OFF = 40060;
+// Tools, after the items above: a level of a tiled map (keys + and -)
+constexpr int IDM_LEVEL_IN = 40432;
+constexpr int IDM_LEVEL_OUT = 40433;
 
 // Tools > Autolog
 constexpr int IDM_AUTOLOG_ERASE = 40091;

@@ -21,6 +21,11 @@ constexpr StringResource strings[] = {
 constexpr ACCEL acceleratorKeys[] = {
     {FVIRTKEY | FCONTROL, 'A', IDM_ABOUT},
     {FVIRTKEY | FCONTROL, 'Q', IDM_CLOSE},
+    // + and -, on the main keys and the keypad
+    {FVIRTKEY, VK_OEM_PLUS, IDM_LEVEL_IN},
+    {FVIRTKEY, VK_ADD, IDM_LEVEL_IN},
+    {FVIRTKEY, VK_OEM_MINUS, IDM_LEVEL_OUT},
+    {FVIRTKEY, VK_SUBTRACT, IDM_LEVEL_OUT},
 };
 
 constexpr AcceleratorTable accelerators[] = {

@@ -112,7 +112,8 @@ constexpr MenuItem toolsMenu[] = {
     {u"Invert", IDM_INVERT},      {u"NMEA", IDM_NMEA},           {u"ManLog", IDM_MANUAL_LOG},
     {u"Autolog", 0, autologMenu}, {u"Track", 0, trackMenu},      {u"Shape", 0, shapeMenu},
     {u"TBarON", IDM_TASKBAR_ON},  {u"TBarOFF", IDM_TASKBAR_OFF}, {u"Night", IDM_NIGHT},
-    {u"Strip", IDM_STATUS_STRIP}, {u"Units", 0, unitsMenu},
+    {u"Strip", IDM_STATUS_STRIP}, {u"Units", 0, unitsMenu},      {u"Level +", IDM_LEVEL_IN},
+    {u"Level -", IDM_LEVEL_OUT},
 };
 
 // The bar's buttons open the pop-ups at positions 0, 1 and 6 of this list.

@@ -35,6 +35,8 @@ IMAGE_FILTERS = {
     "vela5": 'filter "(*.BMP)" "*.BMP" filter "(*.bmp)" "*.bmp" filter "(*.jpg)" "*.jpg" '
              'filter "(*.gif)" "*.gif" filter "(*.png *.PNG)" "*.png;*.PNG" '
              'filter "(*.tif *.tiff *.TIF *.TIFF)" "*.tif;*.tiff;*.TIF;*.TIFF" '
+             'filter "(*.mbtiles)" "*.mbtiles" '
+             'filter "(tile folder)" "tilemapresource.xml;metadata.json" '
              'filter "All files" "*"',
     "rovina2": 'filter "(*.bmp)" "*.bmp" filter "All files" "*"'}
 LOG_FILTERS = {

@@ -140,7 +140,7 @@ TEST_F(MenuBar, DropDownsCarryMenu102WholeWithEachItemsIdentifier) {
         ASSERT_NE(shown, nullptr) << caption;
         ExpectSameTree(*shown, menu->items[position].popup, caption, expected);
     }
-    EXPECT_EQ(expected.size(), 92u);  // the leaves: File 3, Set 23, Tools 66
+    EXPECT_EQ(expected.size(), 94u);  // the leaves: File 3, Set 23, Tools 68
     EXPECT_EQ(Delivered(), expected);
 
     // Some items by the way a person reaches them, against the program's identifiers.
@@ -165,6 +165,7 @@ TEST_F(MenuBar, DropDownsCarryMenu102WholeWithEachItemsIdentifier) {
         {"Tools", {"Shape", "pen color", "grey"}, IDM_PEN_GREY},
         {"Tools", {"Shape", "pen size", "1"}, IDM_PEN_SIZE1},
         {"Tools", {"TBarOFF"}, IDM_TASKBAR_OFF},
+        {"Tools", {"Level +"}, IDM_LEVEL_IN},
     };
     for (const Case& c : cases) {
         QAction* item = Find(MenuOf(Button(c.button)), c.path);

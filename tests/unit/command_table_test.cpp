@@ -291,6 +291,19 @@ std::vector<Row> CommandRows() {
                             EXPECT_EQ(appState.clearScreenPending, 1);
                         }});
     }
+    // Without a tiled map a level step is the next zoom that way.
+    const std::pair<int, float> levels[] = {{IDM_LEVEL_IN, 1.0f}, {IDM_LEVEL_OUT, 2.0f}};
+    for (auto [identifier, zoom] : levels) {
+        rows.push_back({identifier, "level", 1,
+                        [identifier = identifier] {
+                            appState.view.zoom = identifier == IDM_LEVEL_IN ? 2.0f : 1.0f;
+                            appState.clearScreenPending = 0;
+                        },
+                        [zoom = zoom](const FakeFrontEnd&) {
+                            EXPECT_EQ(appState.view.zoom, zoom);
+                            EXPECT_EQ(appState.clearScreenPending, 1);
+                        }});
+    }
     const std::pair<int, int32_t> intervals[] = {
         {IDM_AUTOLOG_HIGH, 10}, {IDM_AUTOLOG_STD, 100}, {IDM_AUTOLOG_LOW, 1000}};
     for (auto [identifier, interval] : intervals) {

@@ -207,7 +207,7 @@ TEST_F(MapImage, TheDialogsAskForTheImageThenItsCalibration) {
     EXPECT_EQ(image.maxName, 259u);
     EXPECT_EQ(image.defaultExtension, u"");
     EXPECT_EQ(image.initialDirectory, u"");
-    // The program's own four first, then the types it reads today.
+    // The program's own four first, then the other images and the tile pyramids it reads today.
     const char16_t* const expected[][2] = {
         {u"(*.BMP)", u"*.BMP"},
         {u"(*.bmp)", u"*.bmp"},
@@ -215,6 +215,8 @@ TEST_F(MapImage, TheDialogsAskForTheImageThenItsCalibration) {
         {u"(*.gif)", u"*.gif"},
         {u"(*.png *.PNG)", u"*.png;*.PNG"},
         {u"(*.tif *.tiff *.TIF *.TIFF)", u"*.tif;*.tiff;*.TIF;*.TIFF"},
+        {u"(*.mbtiles)", u"*.mbtiles"},
+        {u"(tile folder)", u"tilemapresource.xml;metadata.json"},
         {u"All files", u"*"}};
     ASSERT_EQ(image.filters.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {

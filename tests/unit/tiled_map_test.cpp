@@ -1,0 +1,467 @@
+// Tiled maps: an MBTiles file and a z/x/y folder written here, opened from the command line
+// and by "Load"; the view follows a fix across tiles and window moves, drawing on the map
+// comes back with the view, and bad files are refused with the current map kept.
+#include "map/tiled_map.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/map_view.h"
+#include "app/program_entry.h"
+#include "app/start_file.h"
+#include "base/app_state.h"
+#include "map/fix_placement.h"
+#include "map/map_image.h"
+#include "platform/drawing/drawing_objects.h"
+#include "platform/frontend.h"
+#include "platform/platform.h"
+#include "platform/text/text_encoding.h"
+#include "resources/command_ids.h"
+#include "shape/map_clear.h"
+#include "tests/unit/fake_frontend.h"
+#include "tests/unit/scratch_files.h"
+
+namespace {
+
+constexpr int kLevel = 12;
+// Tiles of level 12 around 46.4 N 10.1 E: columns 2162 to 2167, rows 1449 to 1454.
+constexpr int kFirstColumn = 2162;
+constexpr int kFirstRow = 1449;
+constexpr int kTiles = 6;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr double kPi = 3.14159265358979323846;
+
+// A tile pixel tells where it lies among the level's pixels (and the level, in its blue).
+uint32_t TilePixel(int level, int64_t x, int64_t y) {
+    return 0xFF000000u | static_cast<uint32_t>((x & 0xFF) << 16) |
+           static_cast<uint32_t>((y & 0xFF) << 8) |
+           static_cast<uint32_t>(((x >> 8) & 7) << 5 | ((y >> 8) & 7) << 2 | (level & 3));
+}
+
+QByteArray TileBytes(int level, int column, int row, const char* format = "PNG", int side = 256) {
+    QImage image(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            image.setPixel(x, y,
+                           TilePixel(level, int64_t{column} * 256 + x, int64_t{row} * 256 + y));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+uint32_t Crc32(const std::string& bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : bytes) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string Word(uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+            static_cast<char>(v)};
+}
+
+std::string Chunk(const std::string& type, const std::string& data) {
+    return Word(static_cast<uint32_t>(data.size())) + type + data + Word(Crc32(type + data));
+}
+
+// A PNG of a few hundred bytes whose header claims 65535 x 65535 pixels.
+QByteArray HugePng() {
+    std::string ihdr = Word(65535) + Word(65535) + std::string("\x08\x02\x00\x00\x00", 5);
+    std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", ihdr) +
+                      Chunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) +
+                      Chunk("IEND", "");
+    return QByteArray(png.data(), static_cast<qsizetype>(png.size()));
+}
+
+double MercatorX(double longitude, int level) {
+    return (longitude + 180.0) / 360.0 * std::ldexp(256.0, level);
+}
+double MercatorY(double latitude, int level) {
+    const double phi = latitude * kPi / 180.0;
+    return (1.0 - std::asinh(std::tan(phi)) / kPi) / 2.0 * std::ldexp(256.0, level);
+}
+// The position of a pixel's middle.
+double Longitude(double x, int level) {
+    return x / std::ldexp(256.0, level) * 360.0 - 180.0;
+}
+double Latitude(double y, int level) {
+    return std::atan(std::sinh(kPi * (1.0 - 2.0 * y / std::ldexp(256.0, level)))) * 180.0 / kPi;
+}
+
+class TiledMapTest : public ::testing::Test, protected testing_support::ScratchFolder {
+  protected:
+    void SetUp() override {
+        testing_support::ResetAll(frontEnd);
+        platform::SetScreenSize(240, 320);
+        ASSERT_TRUE(InitMainWindow(&editionResources, SW_SHOW));
+        window = appState.mainWindow;
+        frontEnd.boxes.clear();
+        MakeFolder("tiled-map");
+    }
+    void TearDown() override {
+        CloseTiledMap();
+        platform::ResetPlatform();
+        RemoveFolder();
+    }
+
+    // An MBTiles file of the tiles of level 12 (rows from the bottom), with `extra` SQL run
+    // after the tables are made.
+    std::string WriteMbtiles(const std::string& name, const std::string& extra = "",
+                             bool tiles = true) {
+        const std::string path = folder + "/" + name;
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db,
+                     "CREATE TABLE metadata (name TEXT, value TEXT);"
+                     "CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row "
+                     "INTEGER, tile_data BLOB);"
+                     "CREATE UNIQUE INDEX tile_index ON tiles (zoom_level, tile_column, tile_row);"
+                     "INSERT INTO metadata VALUES ('format', 'png');",
+                     nullptr, nullptr, nullptr);
+        if (tiles) {
+            sqlite3_stmt* insert = nullptr;
+            sqlite3_prepare_v2(db, "INSERT INTO tiles VALUES (?, ?, ?, ?)", -1, &insert, nullptr);
+            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+            // Level 12, and level 11 over the same ground.
+            for (int level : {kLevel, kLevel - 1}) {
+                const int shift = kLevel - level;
+                for (int column = kFirstColumn >> shift;
+                     column <= (kFirstColumn + kTiles - 1) >> shift; ++column) {
+                    for (int row = kFirstRow >> shift; row <= (kFirstRow + kTiles - 1) >> shift;
+                         ++row) {
+                        const QByteArray bytes = TileBytes(level, column, row);
+                        sqlite3_bind_int(insert, 1, level);
+                        sqlite3_bind_int(insert, 2, column);
+                        sqlite3_bind_int(insert, 3, (1 << level) - 1 - row);
+                        sqlite3_bind_blob(insert, 4, bytes.data(), static_cast<int>(bytes.size()),
+                                          SQLITE_TRANSIENT);
+                        sqlite3_step(insert);
+                        sqlite3_reset(insert);
+                    }
+                }
+            }
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_finalize(insert);
+        }
+        if (!extra.empty()) {
+            EXPECT_EQ(sqlite3_exec(db, extra.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+                << sqlite3_errmsg(db);
+        }
+        sqlite3_close(db);
+        return path;
+    }
+    // A z/x/y folder of the same tiles.
+    std::string WriteFolder(const std::string& name) {
+        const std::string root = folder + "/" + name;
+        mkdir(root.c_str(), 0755);
+        mkdir((root + "/12").c_str(), 0755);
+        for (int column = kFirstColumn; column < kFirstColumn + kTiles; ++column) {
+            const std::string columnPath = root + "/12/" + std::to_string(column);
+            mkdir(columnPath.c_str(), 0755);
+            for (int row = kFirstRow; row < kFirstRow + kTiles; ++row) {
+                const bool jpeg = false;
+                QImage::fromData(TileBytes(kLevel, column, row))
+                    .save(QString::fromStdString(columnPath + "/" + std::to_string(row) +
+                                                 (jpeg ? ".jpg" : ".png")));
+            }
+        }
+        return root;
+    }
+
+    void Open(const std::string& path) {
+        frontEnd.boxes.clear();
+        const std::u16string wide = platform::FromUtf8(path);
+        OpenStartFile(wide.c_str());
+        PaintMapView(window);
+    }
+    void Fix(double latitude, double longitude) {
+        appState.fixValid = 1;
+        PlaceFix(static_cast<float>(latitude), static_cast<float>(longitude));
+        PaintMapView(window);
+    }
+    uint32_t MapAt(int x, int y) const {
+        const DrawingContext* map = appState.mapSurfaceDc;
+        if (x < 0 || y < 0 || x >= map->width || y >= map->height) return 0;
+        return (*map->pixels)[static_cast<size_t>(y * map->width + x)];
+    }
+    uint32_t CentrePixel() const {
+        return MapAt(appState.view.viewCenterX, appState.view.viewCenterY);
+    }
+    // Whether the view centre shows the tile pixel under this position, or one beside it.
+    // Within `near` pixels.
+    ::testing::AssertionResult CentreShows(double latitude, double longitude, int level = kLevel,
+                                           int near = 1) const {
+        const float lat = static_cast<float>(latitude);
+        const float lon = static_cast<float>(longitude);
+        const auto x = static_cast<int64_t>(std::floor(MercatorX(lon, level)));
+        const auto y = static_cast<int64_t>(std::floor(MercatorY(lat, level)));
+        const uint32_t got = CentrePixel();
+        for (int dy = -near; dy <= near; ++dy) {
+            for (int dx = -near; dx <= near; ++dx) {
+                if (got == TilePixel(level, x + dx, y + dy)) return ::testing::AssertionSuccess();
+            }
+        }
+        return ::testing::AssertionFailure()
+               << std::hex << "centre shows " << got << ", the tile pixel "
+               << TilePixel(kLevel, x, y) << std::dec << " at " << x << "," << y;
+    }
+
+    testing_support::FakeFrontEnd frontEnd;
+    HWND window = nullptr;
+};
+
+TEST_F(TiledMapTest, TheViewFollowsTheFixAcrossTilesAndWindowMoves) {
+    for (const std::string& path : {WriteMbtiles("alps.mbtiles"), WriteFolder("alps")}) {
+        SCOPED_TRACE(path);
+        Open(path);
+        EXPECT_TRUE(frontEnd.boxes.empty());  // no calibration asked for
+        ASSERT_EQ(appState.mapLoaded, 1);
+        ASSERT_TRUE(TiledMapOpen());
+        EXPECT_EQ(TiledMapLevel(), kLevel);
+        // West to east and north to south across the six tiles, a quarter tile at a time:
+        // every step crosses a tile edge now and then, and the window moves several times.
+        int moves = 0;
+        double lastLon1 = appState.calibration.lon1;
+        for (int step = 0; step < 22; ++step) {
+            const double x = kFirstColumn * 256.0 + 10 + step * 64.3;
+            const double y = kFirstRow * 256.0 + 20 + step * 61.7;
+            const double latitude = Latitude(y, kLevel);
+            const double longitude = Longitude(x, kLevel);
+            Fix(latitude, longitude);
+            EXPECT_TRUE(CentreShows(latitude, longitude)) << "step " << step;
+            if (appState.calibration.lon1 != lastLon1) ++moves;
+            lastLon1 = appState.calibration.lon1;
+        }
+        EXPECT_GE(moves, 2);
+        // Beyond the tiles the map shows the background.
+        Fix(Latitude(kFirstRow * 256.0 - 300, kLevel),
+            Longitude(kFirstColumn * 256.0 + 100, kLevel));
+        EXPECT_EQ(CentrePixel(), kWhite);
+        CloseTiledMap();
+    }
+}
+
+TEST_F(TiledMapTest, DrawingOnTheMapComesBackWithTheViewUntilTheMapIsCleared) {
+    Open(WriteMbtiles("alps.mbtiles"));
+    const double latitude = Latitude(kFirstRow * 256.0 + 300, kLevel);
+    const double longitude = Longitude(kFirstColumn * 256.0 + 300, kLevel);
+    Fix(latitude, longitude);
+    ASSERT_TRUE(CentreShows(latitude, longitude));
+    // A track stamp there: the green cursor copied onto the map.
+    appState.trackOn = 1;
+    PaintMapView(window);
+    appState.trackOn = 0;
+    ASSERT_EQ(CentrePixel(), 0xFF00FF00u);
+    // Far enough east that the window leaves the stamp behind, then back.
+    Fix(latitude, Longitude(kFirstColumn * 256.0 + 1500, kLevel));
+    const double farLon1 = appState.calibration.lon1;
+    Fix(latitude, longitude);
+    EXPECT_NE(appState.calibration.lon1, farLon1);
+    EXPECT_EQ(CentrePixel(), 0xFF00FF00u);
+    // The clear draws the window again from the tiles, which never took the stamp.
+    ClearMap(window);
+    EXPECT_TRUE(CentreShows(latitude, longitude));
+    Fix(latitude, Longitude(kFirstColumn * 256.0 + 1500, kLevel));
+    Fix(latitude, longitude);
+    EXPECT_TRUE(CentreShows(latitude, longitude));
+}
+
+TEST_F(TiledMapTest, ALongDriveWithTheTrackOnStaysWithinTheStatedMemory) {
+    Open(WriteMbtiles("alps.mbtiles"));
+    appState.trackOn = 1;
+    // 400 fixes 100 pixels apart, east and a little south, off the tiles for most of the way:
+    // every window move leaves stamped blocks behind.
+    const int64_t side = appState.imageWidth;
+    size_t most = 0;
+    int64_t mostBytes = 0;
+    for (int fix = 0; fix < 400; ++fix) {
+        const double x = kFirstColumn * 256.0 + 100.0 * fix;
+        const double y = kFirstRow * 256.0 + 300 + 20.0 * fix;
+        Fix(Latitude(y, kLevel), Longitude(x, kLevel));
+        ASSERT_EQ(appState.view.viewCenterX > 0 && appState.view.viewCenterX < side, true);
+        int64_t bytes = 0;
+        for (const auto& [handle, bitmap] : platform::Drawing().bitmaps) {
+            bytes += static_cast<int64_t>(bitmap->pixels.size()) * 4;
+        }
+        most = std::max(most, platform::Drawing().bitmaps.size());
+        mostBytes = std::max(mostBytes, bytes);
+    }
+    // The window, 64 kept blocks, 16 decoded tiles and the four cursor marks.
+    EXPECT_LE(most, 1u + 64 + 16 + 4);
+    EXPECT_LE(mostBytes, side * side * 4 + (64 + 16) * 256 * 256 * 4 + 4096);
+    EXPECT_GT(most, 60u);  // the cache did fill: the bound was reached, not avoided
+}
+
+TEST_F(TiledMapTest, LevelKeysGoALevelFinerOrCoarserAndThenZoom) {
+    Open(WriteMbtiles("alps.mbtiles"));
+    const double latitude = Latitude(kFirstRow * 256.0 + 700.3, kLevel);
+    const double longitude = Longitude(kFirstColumn * 256.0 + 900.6, kLevel);
+    Fix(latitude, longitude);
+    ASSERT_TRUE(CentreShows(latitude, longitude));
+    // The keys as a person presses them: - is coarser, + finer; the place stays centred.
+    const struct {
+        UINT key;
+        int level;
+        float zoom;
+    } steps[] = {{VK_OEM_MINUS, kLevel - 1, 1.0f},
+                 {VK_OEM_MINUS, kLevel - 1, 2.0f},
+                 {VK_ADD, kLevel - 1, 1.0f},
+                 {VK_OEM_PLUS, kLevel, 1.0f},
+                 {VK_OEM_PLUS, kLevel, 0.5f}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.key);
+        MSG message{};
+        message.hwnd = window;
+        message.message = WM_KEYDOWN;
+        message.wParam = step.key;
+        ASSERT_NE(TranslateAcceleratorW(window,
+                                        LoadAcceleratorsW(appState.instanceHandle,
+                                                          MAKEINTRESOURCEW(IDR_ACCELERATORS)),
+                                        &message),
+                  0);
+        EXPECT_EQ(TiledMapLevel(), step.level);
+        EXPECT_EQ(appState.view.zoom, step.zoom);
+        // The place kept to within a pixel of the coarser level; the next fix puts it right.
+        EXPECT_TRUE(CentreShows(latitude, longitude, step.level, 2));
+        Fix(latitude, longitude);
+        EXPECT_TRUE(CentreShows(latitude, longitude, step.level));
+    }
+}
+
+TEST_F(TiledMapTest, LoadOpensTilesWithoutTheCalibrationDialogAndAnImageReplacesThem) {
+    const std::string path = WriteMbtiles("alps.mbtiles");
+    frontEnd.fileAnswers = {platform::FromUtf8(path)};
+    EXPECT_EQ(OpenMapImage(window), TRUE);
+    EXPECT_TRUE(frontEnd.fileAnswers.empty());
+    EXPECT_EQ(frontEnd.fileDialogs.size(), 1u);
+    EXPECT_TRUE(TiledMapOpen());
+    // An image map after it is an image map again, with its .ndx.
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(0xFF102030u);
+    ASSERT_TRUE(image.save(QString::fromStdString(folder + "/small.bmp"), "BMP"));
+    WriteBytes("small.ndx", "0,48,80.0,13.0,64,0,80.1,13.1\n");
+    frontEnd.fileAnswers = {Path("small.bmp"), Path("small.ndx")};
+    EXPECT_EQ(OpenMapImage(window), TRUE);
+    EXPECT_FALSE(TiledMapOpen());
+    EXPECT_EQ(appState.calibration.x2, 64);
+}
+
+TEST_F(TiledMapTest, BadFilesAreRefusedAndTheCurrentMapStays) {
+    const std::string good = WriteMbtiles("good.mbtiles");
+    const std::string wrongSize = TileBytes(kLevel, 0, 0, "PNG", 128).toHex().toStdString();
+    const std::string huge = HugePng().toHex().toStdString();
+    struct Case {
+        const char* name;
+        std::string extra;  // SQL, or a file's bytes when `raw`
+        bool tiles;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no tables", "DROP TABLE tiles; DROP TABLE metadata;", false,
+         "not an MBTiles file: it has no table of tiles"},
+        {"tiles a view",
+         "DROP TABLE tiles; CREATE VIEW tiles AS SELECT 12 AS zoom_level, 0 AS tile_column, 0 AS "
+         "tile_row, x'00' AS tile_data;",
+         false, "not an MBTiles file: it has no table of tiles"},
+        {"no tiles", "", false, "not an MBTiles file: it has no tiles"},
+        {"blob no image", "UPDATE tiles SET tile_data = x'0102030405';", true,
+         "MBTiles tiles are not 256 x 256 PNG, JPEG or WebP images"},
+        {"wrong size", "UPDATE tiles SET tile_data = x'" + wrongSize + "';", true,
+         "MBTiles tiles are not 256 x 256 PNG, JPEG or WebP images"},
+        {"huge header", "UPDATE tiles SET tile_data = x'" + huge + "';", true,
+         "MBTiles tiles are not 256 x 256 PNG, JPEG or WebP images"},
+        {"levels beyond reason", "INSERT INTO tiles VALUES (99, 0, 0, x'00');", true,
+         "MBTiles file with levels beyond 0 to 24"},
+        // Four hundred thousand tiles more open as fast as a few, by their index.
+        {"many tiles",
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400000) INSERT "
+         "INTO tiles SELECT 12, 4000, i, x'00' FROM n;",
+         true, nullptr},
+        // Finding its levels would read every row: refused rather than scanned.
+        {"no index",
+         "DROP INDEX tile_index; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+         "WHERE i < 400000) INSERT INTO tiles SELECT 12, 0, i, x'00' FROM n;",
+         true, "MBTiles file without an index of its tiles"},
+        {"a trigger",
+         "CREATE TABLE log (x); CREATE TRIGGER t AFTER INSERT ON metadata BEGIN INSERT INTO log "
+         "VALUES (1); END;",
+         true, nullptr},
+    };
+    Open(good);
+    ASSERT_TRUE(TiledMapOpen());
+    auto expectRefused = [&](const std::string& path, const char* message) {
+        const HBITMAP current = appState.mapSurfaceBitmap;
+        const MapCalibration calibration = appState.calibration;
+        Open(path);
+        if (message == nullptr) {
+            EXPECT_TRUE(frontEnd.boxes.empty());
+            Open(good);
+            return;
+        }
+        ASSERT_EQ(frontEnd.boxes.size(), 1u);
+        EXPECT_EQ(frontEnd.boxes[0].text, message);
+        EXPECT_EQ(frontEnd.boxes[0].caption, "Error");
+        EXPECT_EQ(appState.mapSurfaceBitmap, current);
+        EXPECT_EQ(appState.calibration.lon1, calibration.lon1);
+        EXPECT_TRUE(TiledMapOpen());
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectRefused(WriteMbtiles("bad" + std::to_string(n++) + ".mbtiles", c.extra, c.tiles),
+                      c.message);
+    }
+    {
+        SCOPED_TRACE("not SQLite");
+        WriteBytes("text.mbtiles", std::string(4096, 'x'));
+        expectRefused(folder + "/text.mbtiles",
+                      "not an MBTiles file: the file is no SQLite database");
+    }
+    {
+        SCOPED_TRACE("cut mid-page");
+        std::string bytes = ReadBytes("good.mbtiles");
+        WriteBytes("cut.mbtiles", bytes.substr(0, bytes.size() - 1000));
+        expectRefused(folder + "/cut.mbtiles", "damaged MBTiles file: the file is cut short");
+    }
+    {
+        SCOPED_TRACE("WAL beside it");
+        const std::string wal = WriteMbtiles("wal.mbtiles", "PRAGMA journal_mode = WAL;");
+        WriteBytes("wal.mbtiles-wal", std::string(32, '\0'));
+        expectRefused(wal, "the MBTiles file is being written (a -wal file lies beside it)");
+    }
+    {
+        SCOPED_TRACE("locked");
+        const std::string locked = WriteMbtiles("locked.mbtiles");
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(locked.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; "
+                               "INSERT INTO metadata VALUES ('a', 'b');",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        expectRefused(locked, "the MBTiles file is locked by another program");
+        sqlite3_close(db);
+    }
+    // Nothing is written into a tile file: the good one is as it was made.
+    struct stat status;
+    ASSERT_EQ(stat((good + "-journal").c_str(), &status), -1);
+}
+
+}  // namespace
