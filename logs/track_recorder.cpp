@@ -52,6 +52,10 @@ void SayNotWritten() {
     appState.track.failing = 1;
 }
 
+// A log replayed at every start (the simulator, a replay file) starts every run at the same fix
+// time: each run takes the next free copy of that name.
+constexpr int32_t kMostCopies = 100000;
+
 // A new file named by the first point's time; a name taken already gets "-2", "-3"...
 BOOL OpenTrackFile(double firstTime) {
     TrackRecorder& t = appState.track;
@@ -59,7 +63,7 @@ BOOL OpenTrackFile(double firstTime) {
     if (!TrackFolder(folder) || !CreateFolderW(folder)) return FALSE;
     size_t folderLength = 0;
     while (folder[folderLength] != 0) ++folderLength;
-    for (int32_t copy = 1; copy < 100; ++copy) {
+    for (int32_t copy = 1; copy <= kMostCopies; ++copy) {
         WCHAR name[64];
         TrackFileName(firstTime, copy, name);
         WCHAR path[260];

@@ -111,6 +111,24 @@ TEST_F(TrackRecorderTest, PointsAreDatedByTheReceiversRmcAcrossMidnight) {
     EXPECT_EQ(frontEnd.boxes.size(), 0u);
 }
 
+// A replayed log names every run's file after the same first fix: runs past a hundred still
+// record, into the next free copy of the name.
+TEST_F(TrackRecorderTest, ARunWhoseNameIsTakenManyTimesOverTakesTheNextCopy) {
+    ASSERT_EQ(std::system(("mkdir -p " + folder + "/movingmap/tracks").c_str()), 0);
+    WriteBytes("movingmap/tracks/track-20270104-060000.gpx", "an earlier run");
+    for (int copy = 2; copy <= 150; ++copy) {
+        WriteBytes("movingmap/tracks/track-20270104-060000-" + std::to_string(copy) + ".gpx",
+                   "an earlier run");
+    }
+    Poll("060000", 0.0, "040127");
+    Poll("060001", 0.001, "040127");
+    ReportTrackWriting(appState.mainWindow);
+    EXPECT_EQ(frontEnd.boxes.size(), 0u);
+    const std::string track = ReadBytes("movingmap/tracks/track-20270104-060000-151.gpx");
+    EXPECT_EQ(Times(track),
+              (std::vector<std::string>{"2027-01-04T06:00:00Z", "2027-01-04T06:00:01Z"}));
+}
+
 TEST_F(TrackRecorderTest, AFolderThatTakesNoFileIsSaidOnceAndThePointsWaitForIt) {
     // "tracks" is a file: the folder cannot be made.
     ASSERT_EQ(std::system(("mkdir -p " + folder + "/movingmap").c_str()), 0);
