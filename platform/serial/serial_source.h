@@ -36,6 +36,10 @@ class SerialSource {
     // second) ran out, with what arrived. False when the source is gone.
     virtual bool Read(BYTE* buffer, DWORD size, DWORD* got) = 0;
     virtual bool Write(const BYTE* buffer, DWORD size, DWORD* written) = 0;
+    // The person acted while Read or Purge runs, or is about to, on another thread: its wait
+    // may end at once, and what it returns is dropped. Sources that wait through fd_io.h or
+    // read_cut.h see the cut there and need nothing here.
+    virtual void Cut() {}
 
   protected:
     LineSettings line_;
