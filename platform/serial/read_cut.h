@@ -5,17 +5,15 @@
 
 #include <chrono>
 
+#include "platform/serial/serial_source.h"
+
 namespace platform {
 
-class SerialSource;
-
-// Starts a read or purge of `source`: no cut yet. On the program's thread, before the front
-// end runs the read.
+// Starts a read or purge of `source`: no cut yet (ReadIsCut, serial_source.h). On the program's
+// thread, before the front end runs the read.
 void BeginRead(SerialSource* source);
 // Ends it, on the program's thread once the front end's read is over: true when it was cut.
 bool EndRead();
-// The read or purge in progress is cut. Any thread.
-bool ReadIsCut();
 // A descriptor that is readable while the read is cut, for the sources' poll() calls.
 int ReadCutFd();
 // Sleeps until `until`, or less when the read is cut.
