@@ -103,13 +103,13 @@ void DropRestOfBurst(int fd, LineRhythm& rhythm, Drop drop) {
         }
         long n =
             ReadSome(fd, scratch, sizeof scratch, std::min<Deadline>(now + kBurstPause, limit));
-        // A cut purge leaves the burst to the next one.
+        if (n > 0) drop(scratch, static_cast<size_t>(n));
+        // A cut purge leaves the rest of the burst to the next one.
         if (ReadIsCut()) return;
         if (n <= 0) {
             rhythm.inBurst = false;
             return;  // the pause, or the line is gone and the read will say so
         }
-        drop(scratch, static_cast<size_t>(n));
     }
 }
 
