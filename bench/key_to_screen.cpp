@@ -1,7 +1,8 @@
 // Time from a key press to its effect on the screen, in the real program's Qt window (Qt's
 // offscreen platform): the demo map loaded, the GPS running on COM1, and an arrow key pressed
-// at a random moment of the poll's read, again and again. The effect is the first change of
-// the screen after the press: the line gives no fix, so nothing else moves the view.
+// at a random moment of the poll's read, again and again. The effect is the window's first
+// paint after the first change of the screen after the press: the line gives no fix, so
+// nothing else moves the view.
 //
 // usage: key_to_screen DEMO_DIR silent|4800|1hz [PRESSES] [answering|blocking] [keys|zoom]
 //   silent    a pseudo-terminal that nobody writes to
@@ -71,6 +72,18 @@ class TimingFrontEnd : public qtfront::QtFrontEnd {
   private:
     bool blocking_;
     std::vector<uint32_t> last_;
+};
+
+// Notes each paint of the window: the screen as the person sees it.
+class PaintTimes : public QObject {
+  public:
+    std::vector<Clock::time_point> times;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) times.push_back(Clock::now());
+        return QObject::eventFilter(watched, event);
+    }
 };
 
 // A visible top-level widget of type T other than `except`, or null.
@@ -176,6 +189,8 @@ int main(int argc, char** argv) {
     TimingFrontEnd frontEnd(QSize(480, 640), blocking);
     frontEnd.Start();
     QWidget* window = frontEnd.Window();
+    PaintTimes paints;
+    window->installEventFilter(&paints);
     QInputDevice::primaryKeyboard();  // made here: key events made on the person's thread use it
     // The menu's items, found once the program made its menu bar.
     QAction* zoomIn = nullptr;
@@ -269,15 +284,17 @@ int main(int argc, char** argv) {
     person.join();
     if (receiver.joinable()) receiver.join();
     if (master >= 0) close(master);
-    // Each press to the first change after it, which the next press does not come before.
+    // Each press to the window's first paint after the first change of the screen after it,
+    // which the next press does not come before.
     std::vector<double> latencies;
     for (size_t i = 0; i < pressed.size(); ++i) {
         auto change =
             std::upper_bound(frontEnd.changes.begin(), frontEnd.changes.end(), pressed[i]);
         if (change == frontEnd.changes.end()) break;
-        if (i + 1 < pressed.size() && *change > pressed[i + 1]) break;
-        latencies.push_back(
-            std::chrono::duration<double, std::milli>(*change - pressed[i]).count());
+        auto shown = std::lower_bound(paints.times.begin(), paints.times.end(), *change);
+        if (shown == paints.times.end()) break;
+        if (i + 1 < pressed.size() && *shown > pressed[i + 1]) break;
+        latencies.push_back(std::chrono::duration<double, std::milli>(*shown - pressed[i]).count());
     }
     if (static_cast<int>(latencies.size()) < presses) {
         std::fprintf(stderr, "key_to_screen: %zu of %d presses measured\n", latencies.size(),
