@@ -243,8 +243,9 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(4s);
         std::mt19937 random(14);
         // Further apart than a press takes to show (two polls: of 0.42 s at most at 4800 baud,
-        // of a second each with a receiver sending once a second), at any point of the cycle.
-        const int gap = mode == "1hz" ? 2500 : 900;
+        // of a second each with a receiver sending once a second; and in the frozen window
+        // the paint after them), at any point of the cycle.
+        const int gap = mode == "1hz" || blocking ? 2500 : 900;
         for (int i = 0; i < presses && !finished; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(gap + random() % 1000));
             pressed.push_back(Clock::now());
