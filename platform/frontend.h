@@ -115,10 +115,9 @@ class FrontEnd {
     // on a thread of its own and keep its window alive meanwhile (repaints, menus), holding the
     // person's input back until `read` has returned, so that the program gets it in order; it
     // may end the read early with CutRead when the person acts. What it hands over then, before
-    // returning, only posts or answers: PostMessageW,
-    // PostKeyMessage, CloseModal, ConfirmFileDialog, PressDialogControl (which posts) and
-    // SetDialogControlText. It never calls a window procedure, which could close the port
-    // that the program is still reading.
+    // returning, only posts or answers: PostMessageW, PostKeyMessage, CloseModal,
+    // ConfirmFileDialog, PressDialogControl (which posts) and SetDialogControlText. It never
+    // calls a window procedure, which could close the port that the program is still reading.
     virtual void WhileReading(const std::function<void()>& read) { read(); }
     // A read of a serial port or of an invalid handle in the place of one: the poll's trace.
     virtual void SerialRead(std::string_view port, bool ok, DWORD bytes) {

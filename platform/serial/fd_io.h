@@ -40,15 +40,16 @@ std::chrono::milliseconds NextReadBound(const LineRhythm& rhythm);
 
 // After a purge: when the last read ended inside a burst, reads and drops (after passing them
 // through `drop`) the bytes that keep arriving back to back, until the line pauses for
-// kBurstPause, for at most kReadBound, or until the purge is cut. A block read after a purge that
-// took the rest of a burst as its start would never hold the burst's GGA sentence; this one starts
-// with the next burst. A line that never paused within the bound is taken as one without pauses.
+// kBurstPause, for at most kReadBound, or until the purge is cut. A block read after a purge
+// that took the rest of a burst as its start would never hold the burst's GGA sentence; this
+// one starts with the next burst. A line that never paused within the bound is taken as one
+// without pauses.
 template <typename Drop>
 void DropRestOfBurst(int fd, LineRhythm& rhythm, Drop drop);
 
 // Reads what the descriptor holds, waiting until the deadline for the first byte. Returns the
-// count read, 0 when the deadline came first or the read was cut (read_cut.h), or -1 when the other
-// end is gone (end of file, hang-up, error).
+// count read, 0 when the deadline came first or the read was cut (read_cut.h), or -1 when the
+// other end is gone (end of file, hang-up, error).
 long ReadSome(int fd, BYTE* buffer, size_t size, Deadline deadline);
 
 // One read of a source: fills `buffer` until `size` bytes are there or the read's bound
