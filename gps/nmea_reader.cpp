@@ -121,14 +121,21 @@ void DecodeReceiveBlock() {
 }
 
 int PollGps() {
-    ClearPollState();
-    // Drop what the driver holds, so the block is made of bytes that arrive from now on.
-    PurgeComm(appState.portHandle, PURGE_RXCLEAR);
-    DWORD received = 0;  // unused: the zeros of the cleared block stand past the bytes read
-    if (!ReadFile(appState.portHandle, appState.receiveBlock, kReceiveBlockSize, &received,
-                  nullptr)) {
+    // A purge or read that the front end cut short because the person acted drops the poll
+    // whole: the flags, the texts and the view stay as the last poll left them, and the
+    // person's input, handled next, ends with a poll of its own. The purge drops what the
+    // driver holds, so that the block is made of bytes that arrive from now on.
+    if (!PurgeComm(appState.portHandle, PURGE_RXCLEAR) &&
+        GetLastError() == ERROR_OPERATION_ABORTED) {
         return 0;
     }
+    BYTE block[kReceiveBlockSize] = {};
+    DWORD received = 0;  // unused: the zeros of the block stand past the bytes read
+    const BOOL read = ReadFile(appState.portHandle, block, kReceiveBlockSize, &received, nullptr);
+    if (!read && GetLastError() == ERROR_OPERATION_ABORTED) return 0;
+    ClearPollState();
+    if (!read) return 0;
+    std::memcpy(appState.receiveBlock, block, sizeof block);
     DecodeReceiveBlock();
     DecodeFixStatus();
     return 0;

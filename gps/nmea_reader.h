@@ -11,10 +11,12 @@ constexpr int32_t kReceiveBlockSize = 200;
 // FrameSentence's result when the block's first "$" is its last byte: the poll ends there.
 constexpr int32_t kFrameStartAtEnd = -1;
 
-// Reads one block from `portHandle` and handles the frame FrameSentence cuts from it. Returns 0.
+// Reads one block from `portHandle` and handles the frame FrameSentence cuts from it; a poll
+// whose purge or read the person cut short (ERROR_OPERATION_ABORTED) changes nothing. Returns 0.
 int PollGps();
 
-// The poll's first step: clears fixValid, receiveBlock, sentenceText and nmeaText.
+// The poll's first step once its read is done: clears fixValid, receiveBlock, sentenceText and
+// nmeaText.
 void ClearPollState();
 
 // The poll's steps after a successful read: frames receiveBlock into sentenceText, checks it,

@@ -125,17 +125,27 @@ class FrontEnd {
     // A read or purge of a serial port: the front end runs `read`, which returns within the
     // source's bound (about a second). The default runs it at once. A window front end may run it
     // on a thread of its own and keep its window alive meanwhile (repaints, menus), holding the
-    // person's input back until `read` has returned, so that the program gets it in order.
-    // What it hands over then, before returning, only posts or answers: PostMessageW,
-    // PostKeyMessage, CloseModal, ConfirmFileDialog, PressDialogControl (which posts) and
-    // SetDialogControlText. It never calls a window procedure, which could close the port
-    // that the program is still reading.
+    // person's input back until `read` has returned, so that the program gets it in order; it
+    // may end the read early with CutRead when the person acts. What it hands over then, before
+    // returning, only posts or answers: PostMessageW, PostKeyMessage, CloseModal,
+    // ConfirmFileDialog, PressDialogControl (which posts) and SetDialogControlText. It never
+    // calls a window procedure, which could close the port that the program is still reading.
     virtual void WhileReading(const std::function<void()>& read) { read(); }
     // A read of a serial port or of an invalid handle in the place of one: the poll's trace.
     virtual void SerialRead(std::string_view port, bool ok, DWORD bytes) {
         (void)port, (void)ok, (void)bytes;
     }
 };
+
+// From within WhileReading, on the program's thread: ends the read or purge in progress early
+// (a source waiting on a descriptor at once), or the one about to run if `read` has not
+// started. The program's ReadFile or PurgeComm then fails with ERROR_OPERATION_ABORTED and
+// the bytes read are dropped, so that the poll leaves the program as it was and the person's
+// input is handled without waiting for the receiver.
+void CutRead();
+// The program's queue holds input it has not taken yet: a key, stylus or command message, or a
+// close.
+bool InputQueued();
 
 // Installs the front end (not owned). Must be set before the program's entry runs.
 void SetFrontEnd(FrontEnd* frontEnd);

@@ -234,10 +234,17 @@ void QtFrontEnd::SerialRead(std::string_view, bool, DWORD) {
 
 void QtFrontEnd::WhileReading(const std::function<void()>& read) {
     // The program waits for its block as on the device; the window does not: it repaints the
-    // last screen and opens menus, and what the person does waits in held_ for the program.
+    // last screen and opens menus, and what the person does waits in held_ for the program
+    // and cuts the read short, so that the program handles it within a frame instead of after
+    // the receiver's next burst. Input already queued for the program cuts the read before it
+    // starts: the person's second key of a frame does not wait behind the first key's poll.
     // The thread touches only the source and the caller's buffer, which nothing here reads.
     // It tells its end by a write to an eventfd that is read here, rather than through Qt's
     // event queue: ThreadSanitizer follows a write and a read, not Qt's uninstrumented queue.
+    if (platform::InputQueued()) {
+        platform::CutRead();
+        return;
+    }
     if (readEnded_ < 0) {
         read();
         return;
@@ -266,6 +273,7 @@ void QtFrontEnd::WhileReading(const std::function<void()>& read) {
 void QtFrontEnd::Deliver(std::function<void()> act) {
     if (reading_) {
         held_.push_back(std::move(act));
+        platform::CutRead();
     } else {
         act();
     }

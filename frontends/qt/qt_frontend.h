@@ -62,7 +62,8 @@ class QtFrontEnd : public platform::FrontEnd {
     void WatchRequests(int fd, bool watch) override;
     void RaiseWindow(HWND window) override;
     void SerialRead(std::string_view port, bool ok, DWORD bytes) override;
-    // The read runs on a thread of its own while the window's events are handled here.
+    // The read runs on a thread of its own while the window's events are handled here; input
+    // cuts it short.
     void WhileReading(const std::function<void()>& read) override;
 
     // For tests and the executable: the top-level window and the bars over it.
@@ -79,7 +80,7 @@ class QtFrontEnd : public platform::FrontEnd {
     void NoteDelivered() { delivered_ = changed_ = true; }
 
     // What the widgets do to the program (input posted, a modal answered, a dialog typed
-    // into): at once, or while a port is read, once the read is done, in the order given.
+    // into): at once, or while a port is read, once the read is cut short, in the order given.
     void Deliver(std::function<void()> act);
 
   protected:

@@ -13,6 +13,7 @@
 
 #include "platform/files/handles.h"
 #include "platform/installed_front_end.h"
+#include "platform/serial/read_cut.h"
 #include "platform/text/text_encoding.h"
 
 namespace {
@@ -109,6 +110,17 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD, void*, DWORD creation, DWO
     return platform::AddHandle(std::move(file));
 }
 
+namespace {
+thread_local DWORD lastError = ERROR_SUCCESS;
+}  // namespace
+
+DWORD GetLastError() {
+    return lastError;
+}
+void SetLastError(DWORD error) {
+    lastError = error;
+}
+
 BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* countRead, OVERLAPPED* overlapped) {
     if (countRead != nullptr) *countRead = 0;
     if (auto* port = HandleAs<SerialPortObject>(handle)) {
@@ -121,20 +133,29 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* countRead, OVERLA
         auto read = [&] {
             ok = buffer != nullptr && source->Read(static_cast<BYTE*>(buffer), count, &got);
         };
+        platform::BeginRead(source);
         auto* frontEnd = platform::InstalledFrontEnd();
         if (frontEnd != nullptr) {
             frontEnd->WhileReading(read);
         } else {
             read();
         }
+        const bool cut = platform::EndRead();
+        if (cut) {
+            // The bytes of a cut read are dropped, as the next poll's purge would drop them.
+            ok = false;
+            got = 0;
+        }
         if (countRead != nullptr) *countRead = ok ? got : 0;
         if (frontEnd != nullptr) frontEnd->SerialRead(name, ok, got);
+        if (!ok) SetLastError(cut ? ERROR_OPERATION_ABORTED : ERROR_READ_FAULT);
         return ok ? TRUE : FALSE;
     }
     auto* file = HandleAs<FileObject>(handle);
     if (file == nullptr) {
         // The poll reads a port handle that may hold no port: that read fails, traced as such.
         if (auto* frontEnd = platform::InstalledFrontEnd()) frontEnd->SerialRead("none", false, 0);
+        SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     if (buffer == nullptr) return FALSE;

@@ -31,6 +31,12 @@ struct OVERLAPPED {
     DWORD OffsetHigh;
 };
 
+// The reason of the last failed ReadFile or PurgeComm of this thread: ERROR_INVALID_HANDLE,
+// ERROR_READ_FAULT (the port's source is gone), or ERROR_OPERATION_ABORTED (the front end cut
+// a port's read short because the person acted; the bytes read are dropped).
+DWORD GetLastError();
+void SetLastError(DWORD error);
+
 // A file gives `count` bytes, fewer only where it ends. With `overlapped`, a file is read from
 // the offset it names (a positioned read) and its own position stays where it was: a part the
 // file no longer holds, cut off since it was sized, reads short.

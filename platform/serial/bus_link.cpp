@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/serial/read_cut.h"
+
 namespace platform {
 
 using Clock = std::chrono::steady_clock;
@@ -82,7 +84,7 @@ bool BusLink::WaitUntil(BusDeadline deadline, const std::function<bool()>& done)
     for (;;) {
         Process();
         if (done()) return true;
-        if (!alive_ || Clock::now() >= deadline) return false;
+        if (!alive_ || Clock::now() >= deadline || ReadIsCut()) return false;
         // sd-bus's own timeouts (a call's) end the wait too, so that Process sees them.
         uint64_t usec = MicrosecondsUntil(deadline);
         uint64_t own = 0;
@@ -93,13 +95,15 @@ bool BusLink::WaitUntil(BusDeadline deadline, const std::function<bool()>& done)
                                static_cast<uint64_t>(now.tv_nsec) / 1000u;
             usec = std::min(usec, own > nowUsec ? own - nowUsec : 0);
         }
-        pollfd p{sd_bus_get_fd(bus_), static_cast<short>(sd_bus_get_events(bus_)), 0};
-        if (p.fd < 0 || p.events < 0) {
+        // A read the person cuts short ends the wait.
+        pollfd p[2] = {{sd_bus_get_fd(bus_), static_cast<short>(sd_bus_get_events(bus_)), 0},
+                       {ReadCutFd(), POLLIN, 0}};
+        if (p[0].fd < 0 || p[0].events < 0) {
             alive_ = false;
             return false;
         }
         int ms = static_cast<int>((usec + 999) / 1000);
-        if (poll(&p, 1, ms) < 0 && errno != EINTR) {
+        if (poll(p, p[1].fd >= 0 ? 2 : 1, ms) < 0 && errno != EINTR) {
             alive_ = false;
             return false;
         }

@@ -9,19 +9,21 @@
 namespace platform {
 namespace {
 
-// Waits for `events` until the deadline: 1 ready, 0 deadline passed, -1 failed or hung up.
+// Waits for `events` until the deadline: 1 ready, 0 deadline passed or the read cut, -1 failed
+// or hung up.
 int WaitFor(int fd, short events, Deadline deadline) {
+    const bool reading = events == POLLIN;  // a write is never cut
     for (;;) {
         auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline -
                                                                  std::chrono::steady_clock::now());
-        if (left.count() <= 0) return 0;
-        pollfd p{fd, events, 0};
-        int r = poll(&p, 1, static_cast<int>(left.count()));
+        if (left.count() <= 0 || (reading && ReadIsCut())) return 0;
+        pollfd p[2] = {{fd, events, 0}, {ReadCutFd(), POLLIN, 0}};
+        int r = poll(p, reading && p[1].fd >= 0 ? 2 : 1, static_cast<int>(left.count()));
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) return -1;
         if (r == 0) continue;  // rounding: let the deadline test decide
-        if (p.revents & events) return 1;
-        return -1;  // POLLHUP, POLLERR or POLLNVAL without the event asked for
+        if (p[0].revents & events) return 1;
+        if (p[0].revents != 0) return -1;  // POLLHUP, POLLERR or POLLNVAL without the event
     }
 }
 

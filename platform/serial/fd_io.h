@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 
+#include "platform/serial/read_cut.h"
 #include "platform/win_types.h"
 
 namespace platform {
@@ -39,40 +40,49 @@ std::chrono::milliseconds NextReadBound(const LineRhythm& rhythm);
 
 // After a purge: when the last read ended inside a burst, reads and drops (after passing them
 // through `drop`) the bytes that keep arriving back to back, until the line pauses for
-// kBurstPause, for at most kReadBound. A block read after a purge that took the rest of a
-// burst as its start would never hold the burst's GGA sentence; this one starts with the next
-// burst. A line that never paused within the bound is taken as one without pauses.
+// kBurstPause, for at most kReadBound, or until the purge is cut. A block read after a purge
+// that took the rest of a burst as its start would never hold the burst's GGA sentence; this
+// one starts with the next burst. A line that never paused within the bound is taken as one
+// without pauses.
 template <typename Drop>
 void DropRestOfBurst(int fd, LineRhythm& rhythm, Drop drop);
 
 // Reads what the descriptor holds, waiting until the deadline for the first byte. Returns the
-// count read, 0 when the deadline came first, or -1 when the other end is gone (end of file,
-// hang-up, error).
+// count read, 0 when the deadline came first or the read was cut (read_cut.h), or -1 when the
+// other end is gone (end of file, hang-up, error).
 long ReadSome(int fd, BYTE* buffer, size_t size, Deadline deadline);
 
 // One read of a source: fills `buffer` until `size` bytes are there or the read's bound
 // (NextReadBound) has passed, and notes in `rhythm` what it saw of the line. Each block
 // received goes through `keep`, which may drop bytes in place and returns the count it kept.
 // Bytes that came before a hang-up are still delivered; the next read fails. False when the
-// other end is gone and nothing came.
+// other end is gone and nothing came. A cut read ends at once and tells `rhythm` only that the
+// line was in a burst if bytes were coming, so that the next purge drops its rest.
 template <typename Keep>
 bool ReadBounded(int fd, BYTE* buffer, DWORD size, DWORD* got, LineRhythm& rhythm, Keep keep) {
     auto last = std::chrono::steady_clock::now();  // the start, then each arrival
     const Deadline deadline = last + NextReadBound(rhythm);
     DWORD count = 0;
     bool alive = true;
-    while (count < size) {
+    bool pauses = false;
+    while (count < size && !ReadIsCut()) {
         long n = ReadSome(fd, buffer + count, size - count, deadline);
         if (n < 0) alive = false;
         if (n <= 0) break;
         const auto now = std::chrono::steady_clock::now();
-        if (now - last >= kBurstPause) rhythm.pauses = true;
+        if (now - last >= kBurstPause) pauses = true;
         last = now;
         count += static_cast<DWORD>(keep(buffer + count, static_cast<size_t>(n)));
     }
+    if (got) *got = count;
+    if (ReadIsCut()) {
+        // Neither silence nor a whole block: the line's pace is what it was.
+        if (count > 0) rhythm.inBurst = true;
+        return true;
+    }
+    if (pauses) rhythm.pauses = true;
     rhythm.emptyReads = count == 0 ? rhythm.emptyReads + 1 : 0;
     rhythm.inBurst = count == size;
-    if (got) *got = count;
     return alive || count > 0;
 }
 
@@ -83,19 +93,24 @@ inline bool ReadBounded(int fd, BYTE* buffer, DWORD size, DWORD* got, LineRhythm
 template <typename Drop>
 void DropRestOfBurst(int fd, LineRhythm& rhythm, Drop drop) {
     if (!rhythm.pauses || !rhythm.inBurst) return;
-    rhythm.inBurst = false;
     const Deadline limit = std::chrono::steady_clock::now() + kReadBound;
     BYTE scratch[512];
     for (;;) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= limit) {
             rhythm.pauses = false;
+            rhythm.inBurst = false;
             return;
         }
         long n =
             ReadSome(fd, scratch, sizeof scratch, std::min<Deadline>(now + kBurstPause, limit));
-        if (n <= 0) return;  // the pause, or the line is gone and the read will say so
-        drop(scratch, static_cast<size_t>(n));
+        if (n > 0) drop(scratch, static_cast<size_t>(n));
+        // A cut purge leaves the rest of the burst to the next one.
+        if (ReadIsCut()) return;
+        if (n <= 0) {
+            rhythm.inBurst = false;
+            return;  // the pause, or the line is gone and the read will say so
+        }
     }
 }
 

@@ -101,11 +101,12 @@ class GeoclueSource final : public SerialSource {
                 queue_.pop_front();
             }
             if (count == size || gone_ || !link_->alive()) break;
-            if (Clock::now() >= deadline) break;
+            if (Clock::now() >= deadline || ReadIsCut()) break;
             const Clock::time_point until = location_ ? std::min(deadline, nextRepeat_) : deadline;
             link_->WaitUntil(until, [this] { return !queue_.empty() || gone_; });
         }
-        rhythm_.emptyReads = count == 0 ? rhythm_.emptyReads + 1 : 0;
+        // A cut read is no silent one.
+        if (!ReadIsCut()) rhythm_.emptyReads = count == 0 ? rhythm_.emptyReads + 1 : 0;
         if (got) *got = count;
         return count > 0 || (!gone_ && link_->alive());
     }

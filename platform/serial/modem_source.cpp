@@ -173,7 +173,7 @@ class ModemSource final : public SerialSource {
             }
             if (count == size || gone_ || !link_->alive()) break;
             const Clock::time_point now = Clock::now();
-            if (now >= deadline) break;
+            if (now >= deadline || ReadIsCut()) break;
             if (!asking_ && now >= nextAsk_) Ask();
             const Clock::time_point until = asking_ ? deadline : std::min(deadline, nextAsk_);
             const bool waitingForAnswer = asking_;
@@ -181,7 +181,8 @@ class ModemSource final : public SerialSource {
                 return !queue_.empty() || gone_ || (waitingForAnswer && !asking_);
             });
         }
-        rhythm_.emptyReads = count == 0 ? rhythm_.emptyReads + 1 : 0;
+        // A cut read is no silent one.
+        if (!ReadIsCut()) rhythm_.emptyReads = count == 0 ? rhythm_.emptyReads + 1 : 0;
         if (got) *got = count;
         return count > 0 || (!gone_ && link_->alive());
     }

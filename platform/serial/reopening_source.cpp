@@ -1,6 +1,5 @@
 // Sources that come back by themselves after their device or connection went away.
 #include <algorithm>
-#include <thread>
 
 #include "platform/serial/fd_io.h"
 #include "platform/serial/sources.h"
@@ -62,7 +61,7 @@ class ReopeningSource final : public SerialSource {
             wait_ = std::min(wait_ * 2, kLongestRetry);
             retryAt_ = Clock::now() + wait_;
         }
-        std::this_thread::sleep_until(std::min(Clock::now() + kSilentBound, retryAt_));
+        SleepUnlessCut(std::min(Clock::now() + kSilentBound, retryAt_));
         return false;
     }
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <thread>
 #include <vector>
 
 #include "platform/serial/fd_io.h"
@@ -36,7 +35,7 @@ class ReplaySource final : public SerialSource {
 
     bool Read(BYTE* buffer, DWORD size, DWORD* got) override {
         const uint64_t wanted = position_ + size;
-        std::this_thread::sleep_until(std::min(DueTime(wanted), Clock::now() + kReadBound));
+        SleepUnlessCut(std::min(DueTime(wanted), Clock::now() + kReadBound));
         const uint64_t end = std::min(wanted, Due(Clock::now()));
         DWORD count = 0;
         while (position_ < end) {

@@ -1,6 +1,8 @@
 // Serial handles: "COM1:" to "COM9:" opened on their sources, with the device's line record.
+#include "platform/files/files.h"
 #include "platform/files/handles.h"
 #include "platform/installed_front_end.h"
+#include "platform/serial/read_cut.h"
 
 namespace platform {
 
@@ -63,15 +65,24 @@ BOOL SetCommState(HANDLE port, DCB* dcb) {
 
 BOOL PurgeComm(HANDLE port, DWORD flags) {
     auto* object = HandleAs<SerialPortObject>(port);
-    if (object == nullptr) return FALSE;
+    if (object == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
     if (flags & PURGE_RXCLEAR) {
         // A purge may wait for the end of a burst in progress: the window stays alive as
-        // during a read.
-        auto purge = [object] { object->source->Purge(); };
+        // during a read, and the person may cut it short as a read.
+        platform::SerialSource* source = object->source.get();
+        auto purge = [source] { source->Purge(); };
+        platform::BeginRead(source);
         if (auto* frontEnd = platform::InstalledFrontEnd()) {
             frontEnd->WhileReading(purge);
         } else {
             purge();
+        }
+        if (platform::EndRead()) {
+            SetLastError(ERROR_OPERATION_ABORTED);
+            return FALSE;
         }
     }
     return TRUE;

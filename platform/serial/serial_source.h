@@ -36,10 +36,18 @@ class SerialSource {
     // second) ran out, with what arrived. False when the source is gone.
     virtual bool Read(BYTE* buffer, DWORD size, DWORD* got) = 0;
     virtual bool Write(const BYTE* buffer, DWORD size, DWORD* written) = 0;
+    // The person acted while Read or Purge runs, or is about to, on another thread: ReadIsCut
+    // holds from now on, and a wait may end at once, as what the read returns is dropped. Called
+    // after ReadIsCut turned true, so that a wait that tests it under a lock taken here never
+    // misses it. Sources that wait through fd_io.h see the cut there and need nothing here.
+    virtual void Cut() {}
 
   protected:
     LineSettings line_;
 };
+
+// The read or purge in progress was cut short by the person (see Cut). Any thread.
+bool ReadIsCut();
 
 // Opens the source of port 1 to 9, or null when it cannot be opened.
 std::unique_ptr<SerialSource> OpenSerialSource(int port);

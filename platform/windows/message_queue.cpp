@@ -93,6 +93,24 @@ LRESULT DispatchMessageW(const MSG* message) {
     return record->proc(message->hwnd, message->message, message->wParam, message->lParam);
 }
 
+bool platform::InputQueued() {
+    for (const MSG& queued : platform::Messages().queue) {
+        switch (queued.message) {
+            case WM_KEYDOWN:
+            case WM_SYSKEYDOWN:
+            case WM_COMMAND:
+            case WM_MOUSEMOVE:
+            case WM_LBUTTONDOWN:
+            case WM_LBUTTONUP:
+            case WM_CLOSE:
+                return true;
+            default:
+                break;
+        }
+    }
+    return false;
+}
+
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (window != nullptr && LiveWindow(window) == nullptr) return FALSE;
     platform::Messages().queue.push_back({window, message, wParam, lParam, 0, {0, 0}, 0});

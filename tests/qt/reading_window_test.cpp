@@ -1,7 +1,7 @@
-// The window while the poll waits for its block: a port whose reads take a second each, a
-// menu opened, a repaint asked for, and clicks and keys given during one read; the menu shows
-// and the repaint is served during that read, and the program gets the input after it, in
-// the order given.
+// The window while the poll waits for its block: a port whose reads take a second each and
+// that does not heed a cut (tap_during_read_test has one that does), a menu opened, a repaint
+// asked for, and clicks and keys given during one read; the menu shows and the repaint is
+// served during that read, and the program gets the input after it, in the order given.
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -192,6 +193,58 @@ TEST_F(NmeaPoll, PollsEndingBeforeTheCheckKeepSentenceValid) {
         EXPECT_EQ(appState.sentenceValid, before);
         EXPECT_EQ(NmeaText(), "");
         EXPECT_EQ(appState.fixValid, 0);
+    }
+}
+
+// A front end that cuts short the read or purge it is asked to run as its `cutAt`th, as the
+// window does when the person acts.
+class CuttingFrontEnd : public testing_support::FakeFrontEnd {
+  public:
+    void WhileReading(const std::function<void()>& read) override {
+        if (++runs == cutAt) platform::CutRead();
+        read();
+    }
+    int cutAt = 0;
+    int runs = 0;
+};
+
+TEST_F(NmeaPoll, APollThePersonCutsShortLeavesWhatTheLastPollLeft) {
+    // Each poll runs the purge, then the read.
+    const struct {
+        const char* what;
+        int cutAt;
+        size_t blocksLeft;  // the next block stays when the read never came
+    } cases[] = {{"the purge", 1, 1}, {"the read", 2, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        port->blocks.clear();
+        Poll(kGga123519 + "\r\n");
+        ASSERT_EQ(appState.fixValid, 1);
+        const std::string before(reinterpret_cast<const char*>(appState.receiveBlock),
+                                 kReceiveBlockSize);
+
+        CuttingFrontEnd cutting;
+        cutting.cutAt = c.cutAt;
+        platform::SetFrontEnd(&cutting);
+        // What the cut poll would have read: a sentence without a fix.
+        port->blocks.push_back(Sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1") + "\r\n");
+        EXPECT_EQ(PollGps(), 0);
+        platform::SetFrontEnd(&frontEnd);
+        EXPECT_EQ(cutting.runs, c.cutAt);  // nothing ran after the cut
+        EXPECT_EQ(port->blocks.size(), c.blocksLeft);
+        EXPECT_EQ(appState.fixValid, 1);
+        EXPECT_EQ(appState.sentenceValid, 1);
+        EXPECT_EQ(NmeaText(), kGga123519);
+        EXPECT_EQ(
+            std::string(reinterpret_cast<const char*>(appState.receiveBlock), kReceiveBlockSize),
+            before);
+        EXPECT_STREQ(appState.sentenceText, kGga123519.c_str());
+
+        // The next poll, not cut, reads as ever; the cut's block, read or not, is not it.
+        port->blocks.clear();
+        Poll("\r\n");
+        EXPECT_EQ(appState.fixValid, 0);
+        EXPECT_EQ(NmeaText(), "");
     }
 }
 

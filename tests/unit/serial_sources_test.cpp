@@ -24,7 +24,9 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "platform/frontend.h"
 #include "platform/serial/fd_io.h"
+#include "platform/serial/read_cut.h"
 #include "platform/serial/serial_source.h"
 #include "platform/serial/tcp_connect.h"
 #include "platform/serial/termios_line.h"
@@ -386,6 +388,43 @@ TEST(LineRhythmTest, ASilentLineIsReadWithTheShortBoundUntilBytesCome) {
     EXPECT_TRUE(ReadBounded(ends[0], buffer, sizeof buffer, &got, rhythm));
     EXPECT_EQ(got, 1u);
     EXPECT_EQ(NextReadBound(rhythm), kReadBound);  // bytes again: the full wait
+    close(ends[0]);
+    close(ends[1]);
+}
+
+TEST(LineRhythmTest, ACutReadOrPurgeLeavesTheLinesPaceAsItWas) {
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
+    BYTE buffer[200];
+    DWORD got = 99;
+    // A silent read cut short is no silent read: the line keeps its full wait.
+    LineRhythm rhythm;
+    rhythm.emptyReads = kSilentReads - 1;
+    BeginRead(nullptr);
+    platform::CutRead();
+    EXPECT_TRUE(ReadBounded(ends[0], buffer, sizeof buffer, &got, rhythm));
+    EXPECT_TRUE(EndRead());
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(rhythm.emptyReads, kSilentReads - 1);
+    EXPECT_EQ(NextReadBound(rhythm), kReadBound);
+
+    // A purge cut inside a burst leaves the burst to the next purge, which drops it.
+    rhythm = LineRhythm{0, true, true};
+    ASSERT_EQ(write(ends[1], "$GPGSV", 6), 6);
+    std::string dropped;
+    const auto drop = [&](BYTE* bytes, size_t n) { dropped.append(bytes, bytes + n); };
+    BeginRead(nullptr);
+    platform::CutRead();
+    DropRestOfBurst(ends[0], rhythm, drop);
+    EXPECT_TRUE(EndRead());
+    EXPECT_TRUE(rhythm.inBurst);
+    EXPECT_EQ(dropped, "$GPGSV");  // what was there already
+    ASSERT_EQ(write(ends[1], ",3,1", 4), 4);
+    BeginRead(nullptr);
+    DropRestOfBurst(ends[0], rhythm, drop);
+    EXPECT_FALSE(EndRead());
+    EXPECT_FALSE(rhythm.inBurst);
+    EXPECT_EQ(dropped, "$GPGSV,3,1");
     close(ends[0]);
     close(ends[1]);
 }
