@@ -147,16 +147,8 @@ double UtcSeconds(int32_t year, int32_t month, int32_t day, double secondsOfDay)
 }
 
 int32_t WriteTrackHeader(char* out, double time) {
-    char* p = out;
-    p = AppendText(p, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-#if EDITION_ROVINA2
-    p = AppendText(p, "<gpx version=\"1.1\" creator=\"rovina2\"");
-#else
-    p = AppendText(p, "<gpx version=\"1.1\" creator=\"vela5\"");
-#endif
-    p = AppendText(p,
-                   " xmlns=\"http://www.topografix.com/GPX/1/1\""
-                   " xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v2\">\n");
+    char* p = AppendGpxHeader(
+        out, " xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v2\"");
     const Civil c = CivilOf(time);
     char name[64];
     std::snprintf(name, sizeof name, " <trk><name>track %04d-%02d-%02d %02d:%02d:%02d</name>\n",
