@@ -1,12 +1,12 @@
 #include "logs/track_file.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/calendar.h"
+#include "base/number_text.h"
 #include "logs/gpx_format.h"
 
 namespace {
@@ -49,8 +49,8 @@ Civil CivilOf(double time) {
 
 // Fixed point with `decimals`, whatever the locale.
 char* AppendNumber(char* out, double value, int decimals) {
-    const auto result = std::to_chars(out, out + 48, value, std::chars_format::fixed, decimals);
-    return result.ec == std::errc() ? result.ptr : AppendText(out, "0");
+    const int32_t length = FormatFixed(out, 48, value, decimals);
+    return length >= 0 ? out + length : AppendText(out, "0");
 }
 
 char* AppendTime(char* out, double time) {
