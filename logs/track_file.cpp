@@ -230,9 +230,11 @@ bool EndsClosed(LPCWSTR path) {
     const uint64_t size = GetFileSize(file, &high) | (static_cast<uint64_t>(high) << 32);
     const int64_t tail = TrackTailLength();
     char last[sizeof kTrackTail] = {};
+    OVERLAPPED at{static_cast<DWORD>(size - tail), static_cast<DWORD>((size - tail) >> 32)};
+    DWORD got = 0;
     const bool closed = size >= static_cast<uint64_t>(tail) &&
-                        ReadFileAt(file, size - tail, last, static_cast<DWORD>(tail)) &&
-                        std::memcmp(last, kTrackTail, tail) == 0;
+                        ReadFile(file, last, static_cast<DWORD>(tail), &got, &at) &&
+                        got == static_cast<DWORD>(tail) && std::memcmp(last, kTrackTail, tail) == 0;
     CloseHandle(file);
     return closed;
 }
