@@ -10,13 +10,9 @@ give "no port!".
 Usage: test_geoclue.py PATH-OF-vela5-script
 """
 
-import os
-import sys
-import tempfile
-
 import phone_bus as pb  # first: it finds the peers folder
 from gpsbabel_track import fail
-from phone_run import go_script, run
+from phone_run import go_script, main_on_bus, no_port_script, run
 
 POLLS = 10
 FIXES_BEFORE_MOVE = 3
@@ -119,10 +115,7 @@ def refused(program, work, bus):
         if refusal is not None:
             service.start()
             pb.add_geoclue_client(service, pb.location_props(**GNSS), refusal)
-        script = "\n".join([
-            "port 1 source geoclue:", "answer ok", "command 40017",
-            'expect box "Message" "no port!"', "answer ok", "expect portHandle=none"]) + "\n"
-        code, _, report = run(program, work, script)
+        code, _, report = run(program, work, no_port_script("geoclue:"))
         if code != 0:
             fail("%s: vela5-script exited with %d%s" % (name, code, report))
         service.stop()
@@ -130,19 +123,6 @@ def refused(program, work, bus):
     print("geoclue: %d refusals give \"no port!\"" % len(REFUSALS))
 
 
-def main():
-    if len(sys.argv) not in (2, 3):  # the window program may follow; unused here
-        fail("usage: test_geoclue.py PATH-OF-vela5-script")
-    program = sys.argv[1]
-    with tempfile.TemporaryDirectory(prefix="phone-geoclue-") as work:
-        bus = pb.Bus()
-        try:
-            fix_then_guess(program, work, bus)
-            permission_taken_back(program, work, bus)
-            refused(program, work, bus)
-        finally:
-            bus.stop()
-
-
 if __name__ == "__main__":
-    main()
+    main_on_bus("test_geoclue.py", "phone-geoclue-",
+                [fix_then_guess, permission_taken_back, refused])
