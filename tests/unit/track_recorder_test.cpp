@@ -33,9 +33,7 @@ class TrackRecorderTest : public ::testing::Test, protected testing_support::Scr
   protected:
     void SetUp() override {
         MakeFolder("track");
-        const char* previous = std::getenv("XDG_STATE_HOME");
-        savedState = previous != nullptr ? previous : "";
-        setenv("XDG_STATE_HOME", folder.c_str(), 1);
+        UseAsStateHome(folder);
         testing_support::ResetAll(frontEnd);
         ASSERT_TRUE(InitMainWindow(&editionResources, SW_SHOW));
         frontEnd.boxes.clear();  // the driving warning
@@ -44,7 +42,7 @@ class TrackRecorderTest : public ::testing::Test, protected testing_support::Scr
         if (appState.track.file != INVALID_HANDLE_VALUE) CloseHandle(appState.track.file);
         std::free(appState.track.pending);
         platform::ResetPlatform();
-        setenv("XDG_STATE_HOME", savedState.c_str(), 1);
+        RestoreStateHome();
         RemoveFolder();
     }
 
@@ -84,7 +82,6 @@ class TrackRecorderTest : public ::testing::Test, protected testing_support::Scr
     }
 
     testing_support::FakeFrontEnd frontEnd;
-    std::string savedState;
 };
 
 TEST_F(TrackRecorderTest, PointsAreDatedByTheReceiversRmcAcrossMidnight) {
