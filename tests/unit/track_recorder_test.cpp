@@ -17,17 +17,12 @@
 #include "gps/nmea_reader.h"
 #include "platform/frontend.h"
 #include "tests/unit/fake_frontend.h"
+#include "tests/unit/nmea_sentence.h"
 #include "tests/unit/scratch_files.h"
 
 namespace {
 
-std::string Sentence(const std::string& body) {
-    int sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    char checksum[8];
-    std::snprintf(checksum, sizeof checksum, "*%02X\r\n", sum);
-    return "$" + body + checksum;
-}
+using testing_support::Sentence;
 
 class TrackRecorderTest : public ::testing::Test, protected testing_support::ScratchFolder {
   protected:
