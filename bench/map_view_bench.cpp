@@ -73,12 +73,8 @@ void StartWithMap(int screenWidth, int screenHeight, int bits, BenchFrontEnd& fr
     PaintMapView(appState.mainWindow);  // learns the image size and makes the one-time clear
 }
 
-void BM_PaintMapView(benchmark::State& state) {
-    BenchFrontEnd frontEnd;
-    StartWithMap(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                 static_cast<int>(state.range(3)), frontEnd);
-    appState.view.zoom = static_cast<float>(state.range(2)) / 2.0f;
-    appState.view.nightView = static_cast<int32_t>(state.range(4));
+// The paints the benchmark times, after one untimed, and their allocations per paint.
+void MeasurePaints(benchmark::State& state) {
     PaintMapView(appState.mainWindow);
     const int64_t before = allocations.load();
     for (auto _ : state) {
@@ -88,6 +84,15 @@ void BM_PaintMapView(benchmark::State& state) {
     state.counters["allocations"] = benchmark::Counter(
         static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
     platform::ResetPlatform();
+}
+
+void BM_PaintMapView(benchmark::State& state) {
+    BenchFrontEnd frontEnd;
+    StartWithMap(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                 static_cast<int>(state.range(3)), frontEnd);
+    appState.view.zoom = static_cast<float>(state.range(2)) / 2.0f;
+    appState.view.nightView = static_cast<int32_t>(state.range(4));
+    MeasurePaints(state);
 }
 
 // zoom argument is twice the image pixels per screen pixel: 2 is x1, 1 is x2, 4 is x1/2; bits
@@ -112,15 +117,7 @@ void BM_PaintMapViewWithStrip(benchmark::State& state) {
     }
     // A calibration of the map's width across a tenth of a degree, about 5 m a pixel.
     appState.calibration = {13.0, 80.0, 12.9, 80.1, 0, 0, kMapSize, kMapSize};
-    PaintMapView(appState.mainWindow);
-    const int64_t before = allocations.load();
-    for (auto _ : state) {
-        PaintMapView(appState.mainWindow);
-        benchmark::ClobberMemory();
-    }
-    state.counters["allocations"] = benchmark::Counter(
-        static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
-    platform::ResetPlatform();
+    MeasurePaints(state);
 }
 BENCHMARK(BM_PaintMapViewWithStrip)
     ->ArgNames({"width", "height"})

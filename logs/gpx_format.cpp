@@ -40,14 +40,16 @@ char* AppendText(char* out, const char* text) {
     return out + length;
 }
 
-char* AppendGpxHeader(char* out) {
+char* AppendGpxHeader(char* out, const char* namespaces) {
     out = AppendText(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
 #if EDITION_ROVINA2
     out = AppendText(out, "<gpx version=\"1.1\" creator=\"rovina2\"");
 #else
     out = AppendText(out, "<gpx version=\"1.1\" creator=\"vela5\"");
 #endif
-    return AppendText(out, " xmlns=\"http://www.topografix.com/GPX/1/1\">\n");
+    out = AppendText(out, " xmlns=\"http://www.topografix.com/GPX/1/1\"");
+    out = AppendText(out, namespaces);
+    return AppendText(out, ">\n");
 }
 
 char* AppendGpxFooter(char* out) {

@@ -16,8 +16,9 @@ bool IsGpxPath(LPCWSTR path);
 // Appends `text` and returns the new end; the caller has made room.
 char* AppendText(char* out, const char* text);
 
-// The XML declaration and the opening <gpx> element of this edition, with its line break.
-char* AppendGpxHeader(char* out);
+// The XML declaration and the opening <gpx> element of this edition, with its line break;
+// `namespaces` are further xmlns attributes, each after a space.
+char* AppendGpxHeader(char* out, const char* namespaces = "");
 // "</gpx>" and a line break.
 char* AppendGpxFooter(char* out);
 

@@ -1,12 +1,12 @@
 #include "logs/track_file.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/calendar.h"
+#include "base/number_text.h"
 #include "logs/gpx_format.h"
 
 namespace {
@@ -49,8 +49,8 @@ Civil CivilOf(double time) {
 
 // Fixed point with `decimals`, whatever the locale.
 char* AppendNumber(char* out, double value, int decimals) {
-    const auto result = std::to_chars(out, out + 48, value, std::chars_format::fixed, decimals);
-    return result.ec == std::errc() ? result.ptr : AppendText(out, "0");
+    const int32_t length = FormatFixed(out, 48, value, decimals);
+    return length >= 0 ? out + length : AppendText(out, "0");
 }
 
 char* AppendTime(char* out, double time) {
@@ -147,16 +147,8 @@ double UtcSeconds(int32_t year, int32_t month, int32_t day, double secondsOfDay)
 }
 
 int32_t WriteTrackHeader(char* out, double time) {
-    char* p = out;
-    p = AppendText(p, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-#if EDITION_ROVINA2
-    p = AppendText(p, "<gpx version=\"1.1\" creator=\"rovina2\"");
-#else
-    p = AppendText(p, "<gpx version=\"1.1\" creator=\"vela5\"");
-#endif
-    p = AppendText(p,
-                   " xmlns=\"http://www.topografix.com/GPX/1/1\""
-                   " xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v2\">\n");
+    char* p = AppendGpxHeader(
+        out, " xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v2\"");
     const Civil c = CivilOf(time);
     char name[64];
     std::snprintf(name, sizeof name, " <trk><name>track %04d-%02d-%02d %02d:%02d:%02d</name>\n",
@@ -238,9 +230,11 @@ bool EndsClosed(LPCWSTR path) {
     const uint64_t size = GetFileSize(file, &high) | (static_cast<uint64_t>(high) << 32);
     const int64_t tail = TrackTailLength();
     char last[sizeof kTrackTail] = {};
+    OVERLAPPED at{static_cast<DWORD>(size - tail), static_cast<DWORD>((size - tail) >> 32)};
+    DWORD got = 0;
     const bool closed = size >= static_cast<uint64_t>(tail) &&
-                        ReadFileAt(file, size - tail, last, static_cast<DWORD>(tail)) &&
-                        std::memcmp(last, kTrackTail, tail) == 0;
+                        ReadFile(file, last, static_cast<DWORD>(tail), &got, &at) &&
+                        got == static_cast<DWORD>(tail) && std::memcmp(last, kTrackTail, tail) == 0;
     CloseHandle(file);
     return closed;
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "base/app_state.h"
+#include "base/polyline_run.h"
 #include "base/projection.h"
 #include "logs/gpx_reader.h"
 
@@ -12,7 +13,6 @@ namespace {
 // cost a step for every pixel of it.
 constexpr int32_t kMargin = 2048;
 constexpr COLORREF kTrackColour = RGB(255, 0, 255);
-constexpr int32_t kRun = 256;
 
 struct Collected {
     float* latitude;
@@ -106,26 +106,21 @@ BOOL DrawShownTrack(HDC screen, int32_t srcLeft, int32_t srcTop) {
     HPEN pen = CreatePen(PS_SOLID, 2, kTrackColour);
     HGDIOBJ previous = SelectObject(screen, pen);
     const float zoom = appState.view.zoom;
-    POINT run[kRun];
-    int32_t count = 0;
+    PolylineRun run;  // its points are written before they are read
+    run.dc = screen;
+    run.count = 0;
     for (int32_t i = 0; i < shown.count; ++i) {
         const ImagePixel pixel = ProjectToPixel(static_cast<double>(shown.latitude[i]),
                                                 static_cast<double>(shown.longitude[i]));
         const POINT point{static_cast<LONG>(static_cast<float>(pixel.x - srcLeft) / zoom),
                           static_cast<LONG>(static_cast<float>(pixel.y - srcTop) / zoom)};
-        if (!NearScreen(point)) {
-            if (count > 1) Polyline(screen, run, count);
-            count = 0;
-            continue;
-        }
-        run[count++] = point;
-        if (count == kRun) {
-            Polyline(screen, run, count);
-            run[0] = run[kRun - 1];  // the next run starts where this one ended
-            count = 1;
+        if (NearScreen(point)) {
+            ExtendPolylineRun(run, point);
+        } else {
+            BreakPolylineRun(run);
         }
     }
-    if (count > 1) Polyline(screen, run, count);
+    BreakPolylineRun(run);
     SelectObject(screen, previous);
     DeleteObject(pen);
     return TRUE;

@@ -1,14 +1,10 @@
 #include "shape/shape_rasteriser.h"
 
 #include "base/app_state.h"
+#include "base/polyline_run.h"
 #include "base/projection.h"
 
 namespace {
-
-// The pixels of a run of joined vertices go to Polyline this many at a time: a Polyline of n
-// points draws the same segments, in the same order, as n - 1 two-point ones, and one call per
-// run of vertices spares the surface and pen look-ups of each segment.
-constexpr int32_t kRunPoints = 256;
 
 // Vertices ahead of the one drawn whose bytes are asked for in advance: the file's pages are
 // in memory but not in the cache, and the walk would otherwise wait on every cache line. The
@@ -60,37 +56,31 @@ BOOL DrawPoints(const ShapeRecord& record, const Layer& layer, HDC surface, POIN
 BOOL DrawParts(const ShapeRecord& record, const Layer& layer, HDC surface, BOOL closeRings,
                POINT* last) {
     BOOL drew = FALSE;
-    POINT run[kRunPoints];
+    PolylineRun run;  // its points are written before they are read
+    run.dc = surface;
+    run.count = 0;
     for (int32_t part = 0; part < record.partCount; ++part) {
         int32_t first = 0;
         int32_t end = 0;
         if (!ShapePartRange(record, part, &first, &end)) continue;
         BOOL started = FALSE;
         POINT start{};
-        int32_t count = 0;  // points in `run`, 0 after a break
         for (int32_t k = first; k < end; ++k) {
             __builtin_prefetch(
                 reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(record.points.data) +
                                               16 * static_cast<uintptr_t>(k + kPrefetchVertices)));
             POINT p{};
             if (!VertexPoint(record, layer, k, &p)) {
-                if (count > 1) Polyline(surface, run, count);
-                if (count > 0) *last = run[count - 1];
-                count = 0;
+                BreakPolylineRun(run);
                 continue;
             }
             if (!started) start = p;
             started = TRUE;
-            if (count == 0) run[count++] = p;
-            run[count++] = p;
-            if (count == kRunPoints) {
-                Polyline(surface, run, count);
-                run[0] = run[count - 1];  // the run goes on from its last pixel
-                count = 1;
-            }
+            if (run.count == 0) ExtendPolylineRun(run, p);
+            ExtendPolylineRun(run, p);
+            *last = p;
         }
-        if (count > 1) Polyline(surface, run, count);
-        if (count > 0) *last = run[count - 1];
+        BreakPolylineRun(run);
         if (!started) continue;
         if (closeRings) {
             const POINT ring[2] = {start, *last};

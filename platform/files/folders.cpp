@@ -56,21 +56,6 @@ int32_t ForEachFileEndingWith(LPCWSTR folder, LPCWSTR suffix,
     return static_cast<int32_t>(names.size());
 }
 
-BOOL ReadFileAt(HANDLE file, uint64_t offset, void* bytes, DWORD count) {
-    auto* object = platform::HandleAs<platform::FileObject>(file);
-    if (object == nullptr || (bytes == nullptr && count > 0)) return FALSE;
-    auto* p = static_cast<char*>(bytes);
-    while (count > 0) {
-        const ssize_t n = pread(object->fd, p, count, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return FALSE;
-        p += n;
-        offset += static_cast<uint64_t>(n);
-        count -= static_cast<DWORD>(n);
-    }
-    return TRUE;
-}
-
 BOOL SetFileLength(HANDLE file, uint64_t length) {
     auto* object = platform::HandleAs<platform::FileObject>(file);
     if (object == nullptr) return FALSE;

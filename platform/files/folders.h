@@ -20,9 +20,5 @@ DWORD GetFullPathNameW(LPCWSTR path, DWORD capacity, LPWSTR buffer, LPWSTR* file
 int32_t ForEachFileEndingWith(LPCWSTR folder, LPCWSTR suffix,
                               void (*each)(void* context, LPCWSTR name), void* context);
 
-// Reads `count` bytes at `offset` of an open file, whatever its position; FALSE unless all
-// were read.
-BOOL ReadFileAt(HANDLE file, uint64_t offset, void* bytes, DWORD count);
-
 // Cuts or extends an open file to `length` bytes.
 BOOL SetFileLength(HANDLE file, uint64_t length);

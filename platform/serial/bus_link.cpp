@@ -121,4 +121,24 @@ bool ReadVariant(sd_bus_message* message, char type, void* value) {
     return sd_bus_message_read(message, "v", contents, value) > 0;
 }
 
+bool ReadQueued(BusLink& link, std::deque<char>& queue, const bool& gone, LineRhythm& rhythm,
+                BYTE* buffer, DWORD size, DWORD* got,
+                const std::function<void(BusDeadline)>& wait) {
+    const BusDeadline deadline = Clock::now() + NextReadBound(rhythm);
+    DWORD count = 0;
+    for (;;) {
+        while (count < size && !queue.empty()) {
+            buffer[count++] = static_cast<BYTE>(queue.front());
+            queue.pop_front();
+        }
+        if (count == size || gone || !link.alive()) break;
+        if (Clock::now() >= deadline || ReadIsCut()) break;
+        wait(deadline);
+    }
+    // A cut read is no silent one.
+    if (!ReadIsCut()) rhythm.emptyReads = count == 0 ? rhythm.emptyReads + 1 : 0;
+    if (got) *got = count;
+    return count > 0 || (!gone && link.alive());
+}
+
 }  // namespace platform

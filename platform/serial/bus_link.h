@@ -6,9 +6,12 @@
 #include <systemd/sd-bus.h>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "platform/serial/fd_io.h"
 
 namespace platform {
 
@@ -63,5 +66,12 @@ uint64_t MicrosecondsUntil(BusDeadline deadline);
 // Reads a variant of the given basic type ("u", "i", "b", "d", "s", "o") from `message`, whose
 // next item must be a variant; skips it when it holds another type. True when read.
 bool ReadVariant(sd_bus_message* message, char type, void* value);
+
+// One read of a source whose bus handlers put its bytes in `queue`: takes the queued bytes
+// until the buffer is full, `gone` is set, the connection fails or the read's bound
+// (NextReadBound) has passed or the read is cut; in between, `wait(deadline)` handles the bus
+// until more may have come. False when nothing came and the source is gone.
+bool ReadQueued(BusLink& link, std::deque<char>& queue, const bool& gone, LineRhythm& rhythm,
+                BYTE* buffer, DWORD size, DWORD* got, const std::function<void(BusDeadline)>& wait);
 
 }  // namespace platform

@@ -92,23 +92,13 @@ class GeoclueSource final : public SerialSource {
     }
 
     bool Read(BYTE* buffer, DWORD size, DWORD* got) override {
-        const Clock::time_point deadline = Clock::now() + NextReadBound(rhythm_);
-        DWORD count = 0;
-        for (;;) {
-            RepeatWhenDue(Clock::now());
-            while (count < size && !queue_.empty()) {
-                buffer[count++] = static_cast<BYTE>(queue_.front());
-                queue_.pop_front();
-            }
-            if (count == size || gone_ || !link_->alive()) break;
-            if (Clock::now() >= deadline || ReadIsCut()) break;
-            const Clock::time_point until = location_ ? std::min(deadline, nextRepeat_) : deadline;
-            link_->WaitUntil(until, [this] { return !queue_.empty() || gone_; });
-        }
-        // A cut read is no silent one.
-        if (!ReadIsCut()) rhythm_.emptyReads = count == 0 ? rhythm_.emptyReads + 1 : 0;
-        if (got) *got = count;
-        return count > 0 || (!gone_ && link_->alive());
+        RepeatWhenDue(Clock::now());
+        return ReadQueued(
+            *link_, queue_, gone_, rhythm_, buffer, size, got, [this](BusDeadline deadline) {
+                const BusDeadline until = location_ ? std::min(deadline, nextRepeat_) : deadline;
+                link_->WaitUntil(until, [this] { return !queue_.empty() || gone_; });
+                RepeatWhenDue(Clock::now());
+            });
     }
 
     bool Write(const BYTE*, DWORD size, DWORD* written) override {

@@ -164,27 +164,15 @@ class ModemSource final : public SerialSource {
     }
 
     bool Read(BYTE* buffer, DWORD size, DWORD* got) override {
-        const Clock::time_point deadline = Clock::now() + NextReadBound(rhythm_);
-        DWORD count = 0;
-        for (;;) {
-            while (count < size && !queue_.empty()) {
-                buffer[count++] = static_cast<BYTE>(queue_.front());
-                queue_.pop_front();
-            }
-            if (count == size || gone_ || !link_->alive()) break;
-            const Clock::time_point now = Clock::now();
-            if (now >= deadline || ReadIsCut()) break;
-            if (!asking_ && now >= nextAsk_) Ask();
-            const Clock::time_point until = asking_ ? deadline : std::min(deadline, nextAsk_);
-            const bool waitingForAnswer = asking_;
-            link_->WaitUntil(until, [this, waitingForAnswer] {
-                return !queue_.empty() || gone_ || (waitingForAnswer && !asking_);
+        return ReadQueued(
+            *link_, queue_, gone_, rhythm_, buffer, size, got, [this](BusDeadline deadline) {
+                if (!asking_ && Clock::now() >= nextAsk_) Ask();
+                const BusDeadline until = asking_ ? deadline : std::min(deadline, nextAsk_);
+                const bool waitingForAnswer = asking_;
+                link_->WaitUntil(until, [this, waitingForAnswer] {
+                    return !queue_.empty() || gone_ || (waitingForAnswer && !asking_);
+                });
             });
-        }
-        // A cut read is no silent one.
-        if (!ReadIsCut()) rhythm_.emptyReads = count == 0 ? rhythm_.emptyReads + 1 : 0;
-        if (got) *got = count;
-        return count > 0 || (!gone_ && link_->alive());
     }
 
     // The receiver's input goes to the modem's own firmware, not through ModemManager.

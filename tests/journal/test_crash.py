@@ -25,6 +25,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import feed  # noqa: E402
+import runs  # noqa: E402
 
 PROGRAM = None
 RUNS = 24
@@ -42,13 +43,6 @@ assert 11 + KILL_SPREAD + AHEAD < FIXES - 10
 F_SETPIPE_SZ = getattr(fcntl, "F_SETPIPE_SZ", 1031)
 
 
-def environment(state):
-    env = dict(os.environ)
-    env["XDG_STATE_HOME"] = state
-    env.setdefault("QT_QPA_PLATFORM", "offscreen")
-    return env
-
-
 class CrashTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -57,7 +51,7 @@ class CrashTest(unittest.TestCase):
             out.write(feed.sampling_script("feed.nmea", FIXES - 10))
         # The samples of a run that is not interrupted, from its journal kept at its clean end.
         state = os.path.join(cls.work, "reference")
-        subprocess.run([PROGRAM, "sample.script"], cwd=cls.work, env=environment(state),
+        subprocess.run([PROGRAM, "sample.script"], cwd=cls.work, env=runs.environment(state),
                        stdout=subprocess.DEVNULL, check=True, timeout=300)
         kept = glob.glob(os.path.join(state, "movingmap", "vela5-autolog-*.txt"))
         assert len(kept) == 1, kept
@@ -75,7 +69,7 @@ class CrashTest(unittest.TestCase):
         reading, writing = os.pipe()
         fcntl.fcntl(writing, F_SETPIPE_SZ, PIPE_BYTES)
         process = subprocess.Popen([PROGRAM, "sample.script"], cwd=self.work,
-                                   env=environment(state), stdout=writing,
+                                   env=runs.environment(state), stdout=writing,
                                    stderr=subprocess.DEVNULL)
         os.close(writing)
         polls = 0
@@ -112,7 +106,7 @@ class CrashTest(unittest.TestCase):
                               "answer ok\n"
                               "expect logCount=%d\n" % (len(journal), len(journal)))
                 recovered = subprocess.run([PROGRAM, "--recover", "recover.script"],
-                                           cwd=self.work, env=environment(state),
+                                           cwd=self.work, env=runs.environment(state),
                                            capture_output=True, timeout=60)
                 self.assertEqual(recovered.returncode, 0, recovered.stderr.decode())
         print("%d kills; the shortest journal held %d samples" % (RUNS, shortest))

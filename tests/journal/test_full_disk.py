@@ -11,19 +11,12 @@ test prints which.
 usage: test_full_disk.py VELA5_SCRIPT"""
 
 import os
-import resource
-import shutil
-import signal
-import subprocess
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import feed  # noqa: E402
-
-PROGRAM = None
-LIMIT = 64 * 1024
-FIXES = 40000  # 4000 samples: about 100 KB of journal, more than the disk holds
+import runs  # noqa: E402
 
 SAVE = """menu "Tools" "Autolog" "save"
 dialog press 6
@@ -36,48 +29,12 @@ answer ok
 JOURNAL_FAILS = 'expect box "journal" "can\'t write journal in {folder}"\n'
 
 
-def mount_tiny(folder):
-    """A 64 KiB tmpfs at `folder`; False when this process may not mount (or FULL_DISK_LIMIT=1
-    asks for the file-size limit instead)."""
-    if os.geteuid() != 0 or shutil.which("mount") is None or os.environ.get("FULL_DISK_LIMIT"):
-        return False
-    return subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%d" % LIMIT, "tmpfs", folder],
-                          capture_output=True).returncode == 0
-
-
-def limit_file_size():
-    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # a write past the limit fails instead
-    resource.setrlimit(resource.RLIMIT_FSIZE, (LIMIT, LIMIT))
-
-
-class FullDiskTest(unittest.TestCase):
-    def setUp(self):
-        self.work = feed.work_folder("journal-full-", FIXES)
-        self.disk = os.path.join(self.work, "disk")
-        os.mkdir(self.disk)
-        self.mounted = mount_tiny(self.disk)
-        print("the tiny disk: %s" % ("a 64 KiB tmpfs" if self.mounted
-                                     else "a 64 KiB file-size limit (RLIMIT_FSIZE)"))
-
-    def tearDown(self):
-        if self.mounted:
-            subprocess.run(["umount", self.disk])
-        shutil.rmtree(self.work, ignore_errors=True)
+class FullDiskTest(runs.TinyDiskTest):
+    PREFIX = "journal-full-"
+    FIXES = 40000  # 4000 samples: about 100 KB of journal, more than the disk holds
 
     def state_folder(self):
-        return os.path.join(self.disk, "state", "movingmap") + "/"
-
-    def run_program(self, script, *options, full=False):
-        with open(os.path.join(self.work, "run.script"), "w") as out:
-            out.write(script)
-        env = dict(os.environ, XDG_STATE_HOME=os.path.join(self.disk, "state"))
-        limit = full and not self.mounted
-        result = subprocess.run([PROGRAM, *options, "run.script"], cwd=self.work, env=env,
-                                capture_output=True, timeout=300,
-                                preexec_fn=limit_file_size if limit else None)
-        self.assertEqual(result.returncode, 0, result.stdout.decode()[-2000:] +
-                         result.stderr.decode())
-        return result.stdout.decode()
+        return os.path.join(self.state, "movingmap") + "/"
 
     def test_the_journal_and_the_saved_files_outlive_a_full_disk(self):
         # Files saved while there was room: a short track in both forms.
@@ -95,7 +52,7 @@ class FullDiskTest(unittest.TestCase):
         # Sampling until the disk is full, then saves that cannot fit.
         # The track recorder paused: the journal alone fills the disk. The person is told once
         # that the journal is no longer written.
-        script = feed.sampling_script("feed.nmea", FIXES - 10).replace(
+        script = feed.sampling_script("feed.nmea", self.FIXES - 10).replace(
             'menu "Go"', 'menu Tools Track rec pause\nmenu "Go"', 1)
         script += JOURNAL_FAILS.format(folder=self.state_folder()) + "answer ok\n"
         script += SAVE.format(name="disk/saved.txt") + SAVE.format(name="disk/saved.gpx")
@@ -112,7 +69,7 @@ class FullDiskTest(unittest.TestCase):
             journal = feed.parse_autolog(f.read())
         print("the journal held %d samples when the disk was full" % len(journal))
         self.assertGreater(len(journal), 1000, "the journal filled the disk")
-        self.assertLess(len(journal), (FIXES - 10) // 10, "the disk never filled")
+        self.assertLess(len(journal), (self.FIXES - 10) // 10, "the disk never filled")
         expected = [("%d" % (60000 + (10 * (i + 1) - 1) // 60 * 100 + (10 * (i + 1) - 1) % 60),)
                     for i in range(3)]
         self.assertEqual([r[:1] for r in journal[:3]], expected)
@@ -131,5 +88,5 @@ class FullDiskTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM = sys.argv.pop(1)
+    runs.PROGRAM = sys.argv.pop(1)
     unittest.main()

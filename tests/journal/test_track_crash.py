@@ -22,19 +22,13 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import feed  # noqa: E402
+import runs  # noqa: E402
 import track_feed  # noqa: E402
 import track_peers  # noqa: E402
 
 PROGRAM = None
 RUNS = 24
 FIXES = 3000
-
-
-def environment(state):
-    env = dict(os.environ)
-    env["XDG_STATE_HOME"] = state
-    env.setdefault("QT_QPA_PLATFORM", "offscreen")
-    return env
 
 
 class TrackCrashTest(unittest.TestCase):
@@ -49,7 +43,7 @@ class TrackCrashTest(unittest.TestCase):
         with open(os.path.join(cls.work, "start.script"), "w") as out:
             out.write("answer ok\n")
         state = os.path.join(cls.work, "reference")
-        subprocess.run([PROGRAM, "record.script"], cwd=cls.work, env=environment(state),
+        subprocess.run([PROGRAM, "record.script"], cwd=cls.work, env=runs.environment(state),
                        stdout=subprocess.DEVNULL, check=True, timeout=300)
         files = track_feed.track_files(state)
         assert len(files) == 1, files
@@ -64,7 +58,7 @@ class TrackCrashTest(unittest.TestCase):
     def kill_after(self, state, polls):
         """Starts the recording and kills it once `polls` poll lines came; how many came."""
         process = subprocess.Popen([PROGRAM, "record.script"], cwd=self.work,
-                                   env=environment(state), stdout=subprocess.PIPE,
+                                   env=runs.environment(state), stdout=subprocess.PIPE,
                                    stderr=subprocess.DEVNULL)
         seen = []
 
@@ -85,7 +79,7 @@ class TrackCrashTest(unittest.TestCase):
 
     def start(self, state, *options):
         run = subprocess.run([PROGRAM, *options, "start.script"], cwd=self.work,
-                             env=environment(state), capture_output=True, timeout=60)
+                             env=runs.environment(state), capture_output=True, timeout=60)
         self.assertEqual(run.returncode, 0, run.stdout.decode()[-2000:] + run.stderr.decode())
 
     def test_killed_runs_lose_at_most_the_last_point(self):

@@ -10,65 +10,39 @@ file-size limit of 64 KiB (RLIMIT_FSIZE) on the program makes its writes fail th
 usage: test_track_full_disk.py VELA5_SCRIPT"""
 
 import os
-import shutil
-import subprocess
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import feed  # noqa: E402
-import test_full_disk  # noqa: E402
+import runs  # noqa: E402
 import track_feed  # noqa: E402
 import track_peers  # noqa: E402
 
-PROGRAM = None
-FIXES = 3000  # about 300 KB of track, more than the disk holds
 MESSAGE = 'box "Error" "can\'t write track file, recording in memory"'
 
 
-class TrackFullDisk(unittest.TestCase):
-    def setUp(self):
-        self.work = feed.work_folder("track-full-", FIXES)
-        self.disk = os.path.join(self.work, "disk")
-        os.mkdir(self.disk)
-        self.mounted = test_full_disk.mount_tiny(self.disk)
-        print("the tiny disk: %s" % ("a 64 KiB tmpfs" if self.mounted
-                                     else "a 64 KiB file-size limit (RLIMIT_FSIZE)"))
-
-    def tearDown(self):
-        if self.mounted:
-            subprocess.run(["umount", self.disk])
-        shutil.rmtree(self.work, ignore_errors=True)
-
-    def run_program(self, script, state, full=False):
-        with open(os.path.join(self.work, "run.script"), "w") as out:
-            out.write(script)
-        env = dict(os.environ, XDG_STATE_HOME=state)
-        limit = full and not self.mounted
-        result = subprocess.run([PROGRAM, "run.script"], cwd=self.work, env=env,
-                                capture_output=True, timeout=300,
-                                preexec_fn=test_full_disk.limit_file_size if limit else None)
-        self.assertEqual(result.returncode, 0, result.stdout.decode()[-2000:] +
-                         result.stderr.decode())
-        return result.stdout.decode()
+class TrackFullDisk(runs.TinyDiskTest):
+    PREFIX = "track-full-"
+    FIXES = 3000  # about 300 KB of track, more than the disk holds
 
     def test_a_full_disk_is_said_once_and_the_file_stays_whole(self):
-        record = feed.sampling_script("feed.nmea", FIXES - 10).replace(
+        record = feed.sampling_script("feed.nmea", self.FIXES - 10).replace(
             'menu "Go"', 'menu Tools Autolog off\nmenu "Go"', 1)
         room = os.path.join(self.work, "room")
-        self.run_program(record, room)
+        self.run_program(record, state=room)
         with open(track_feed.track_files(room)[0]) as f:
             reference = [p for s in track_feed.segments(f.read(), dates=False) for p in s]
 
-        state = os.path.join(self.disk, "state")
+        state = self.state
         out = self.run_program(record + MESSAGE.replace("box", "expect box", 1) +
-                               "\nanswer ok\nrun 20\n", state, full=True)
+                               "\nanswer ok\nrun 20\n", full=True)
         self.assertEqual(out.count(MESSAGE), 1)
         # Polls went on while the message was open.
         shown = out.index(MESSAGE)
         self.assertGreater(out[shown:out.index("> answer ok", shown)].count("poll COM1 200"), 100)
 
-        self.run_program("answer ok\n", state)  # the next start closes the file
+        self.run_program("answer ok\n")  # the next start closes the file
         files = track_feed.track_files(state)
         self.assertEqual(len(files), 1, files)
         self.assertTrue(track_peers.well_formed(files[0]))
@@ -82,5 +56,5 @@ class TrackFullDisk(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM = sys.argv.pop(1)
+    runs.PROGRAM = sys.argv.pop(1)
     unittest.main()

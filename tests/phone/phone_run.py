@@ -1,8 +1,12 @@
-"""Runs of vela5-script over a phone source: the script, its run, its transcript."""
+"""Runs of vela5-script over a phone source: the script, its run, its transcript, and the
+main of a test that runs it on a private system bus."""
 
 import os
+import sys
+import tempfile
 
-from gpsbabel_track import DUMP_FIELDS, Transcript, run_script
+import phone_bus as pb  # first: it finds the peers folder
+from gpsbabel_track import DUMP_FIELDS, Transcript, fail, run_script
 
 
 def go_script(source, polls):
@@ -13,6 +17,13 @@ def go_script(source, polls):
              "answer ok", dump]
     lines += ["key space", dump] * polls
     return "\n".join(lines) + "\n"
+
+
+def no_port_script(source):
+    """Choosing `source` as the port and pressing Go: "no port!", and no port open."""
+    return "\n".join([
+        "port 1 source " + source, "answer ok", "command 40017",
+        'expect box "Message" "no port!"', "answer ok", "expect portHandle=none"]) + "\n"
 
 
 def run(program, work, script, on_dump=None):
@@ -32,3 +43,18 @@ def run(program, work, script, on_dump=None):
     code, stderr = run_script(program, path, work, drive)
     return code, transcript, "\n--- transcript ---\n%s\n--- stderr ---\n%s" % (
         transcript.text(), stderr)
+
+
+def main_on_bus(name, prefix, checks):
+    """Runs each of `checks(program, work, bus)` in one work folder named from `prefix`, on one
+    private system bus; `name` is the test's file name, for its usage."""
+    if len(sys.argv) not in (2, 3):  # the window program may follow; unused here
+        fail("usage: %s PATH-OF-vela5-script" % name)
+    program = sys.argv[1]
+    with tempfile.TemporaryDirectory(prefix=prefix) as work:
+        bus = pb.Bus()
+        try:
+            for check in checks:
+                check(program, work, bus)
+        finally:
+            bus.stop()

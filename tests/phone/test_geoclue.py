@@ -10,13 +10,9 @@ give "no port!".
 Usage: test_geoclue.py PATH-OF-vela5-script
 """
 
-import os
-import sys
-import tempfile
-
 import phone_bus as pb  # first: it finds the peers folder
 from gpsbabel_track import fail
-from phone_run import go_script, run
+from phone_run import go_script, main_on_bus, no_port_script, run
 
 POLLS = 10
 FIXES_BEFORE_MOVE = 3
@@ -38,19 +34,27 @@ def differences(expected, dump):
             if dump.get(k) != v]
 
 
-def fix_then_guess(program, work, bus):
+def after_fixes(program, work, bus, act):
+    """Go on geoclue: with GeoClue at the GNSS location, and `act(service)` once
+    FIXES_BEFORE_MOVE fixes have come (the fix is repeated every second until the next
+    location). The service, the run, and the counts of polls and dumps when it acted (none when
+    it never did)."""
     service = pb.geoclue(bus).start()
     pb.add_geoclue_client(service, pb.location_props(**GNSS))
-    moved = {}
+    acted = {}
 
-    # The fix is repeated every second until the next location: the move waits for a few.
     def on_dump(transcript, _proc):
         fixes = sum(1 for _, d in transcript.dumps if d.get("fixValid") == "1")
-        if not moved and fixes == FIXES_BEFORE_MOVE:
-            moved["at"] = len(transcript.dumps)
-            pb.move_to(service, 2, pb.location_props(**WIFI))
+        if not acted and fixes == FIXES_BEFORE_MOVE:
+            acted["polls"], acted["dumps"] = len(transcript.polls), len(transcript.dumps)
+            act(service)
 
-    code, transcript, report = run(program, work, go_script("geoclue:", POLLS), on_dump)
+    return service, run(program, work, go_script("geoclue:", POLLS), on_dump), acted
+
+
+def fix_then_guess(program, work, bus):
+    service, (code, transcript, report), moved = after_fixes(
+        program, work, bus, lambda service: pb.move_to(service, 2, pb.location_props(**WIFI)))
     if code != 0:
         fail("vela5-script exited with %d%s" % (code, report))
     if not moved:
@@ -64,11 +68,11 @@ def fix_then_guess(program, work, bus):
               for d in dumps]
     order = "".join({"none": "n", "fix": "f", "guess": "g", "wrong": "x"}[p] for p in phases)
     first_fix = order.index("f")
-    if "x" in order or "g" in order[:moved["at"]] or "n" in order[first_fix:] \
+    if "x" in order or "g" in order[:moved["dumps"]] or "n" in order[first_fix:] \
             or "f" in order[order.find("g"):] or "g" not in order:
         wrong = [differences(GNSS_FIX, d) for d, p in zip(dumps, phases) if p == "wrong"]
         fail("dumps went %s (n nothing, f the fix, g the guess, x wrong: %r), expected "
-             "n*f+g+ with the move after dump %d%s" % (order, wrong, moved["at"], report))
+             "n*f+g+ with the move after dump %d%s" % (order, wrong, moved["dumps"], report))
     asked = (str(service.get(pb.CLIENT_PATH, pb.GEOCLUE_CLIENT, "DesktopId")),
              int(service.get(pb.CLIENT_PATH, pb.GEOCLUE_CLIENT, "RequestedAccuracyLevel")))
     if asked != ("vela5", pb.ACCURACY_EXACT):
@@ -80,17 +84,7 @@ def fix_then_guess(program, work, bus):
 
 def permission_taken_back(program, work, bus):
     """Once GeoClue stops the client, its last location must not go on as a fix."""
-    service = pb.geoclue(bus).start()
-    pb.add_geoclue_client(service, pb.location_props(**GNSS))
-    revoked = {}
-
-    def on_dump(transcript, _proc):
-        fixes = sum(1 for _, d in transcript.dumps if d.get("fixValid") == "1")
-        if not revoked and fixes == FIXES_BEFORE_MOVE:
-            revoked["polls"], revoked["dumps"] = len(transcript.polls), len(transcript.dumps)
-            pb.revoke(service)
-
-    code, transcript, report = run(program, work, go_script("geoclue:", POLLS), on_dump)
+    service, (code, transcript, report), revoked = after_fixes(program, work, bus, pb.revoke)
     if code != 0 or not revoked:
         fail("vela5-script exited with %d, %s%s"
              % (code, "revoked" if revoked else "never a fix to revoke", report))
@@ -119,10 +113,7 @@ def refused(program, work, bus):
         if refusal is not None:
             service.start()
             pb.add_geoclue_client(service, pb.location_props(**GNSS), refusal)
-        script = "\n".join([
-            "port 1 source geoclue:", "answer ok", "command 40017",
-            'expect box "Message" "no port!"', "answer ok", "expect portHandle=none"]) + "\n"
-        code, _, report = run(program, work, script)
+        code, _, report = run(program, work, no_port_script("geoclue:"))
         if code != 0:
             fail("%s: vela5-script exited with %d%s" % (name, code, report))
         service.stop()
@@ -130,19 +121,6 @@ def refused(program, work, bus):
     print("geoclue: %d refusals give \"no port!\"" % len(REFUSALS))
 
 
-def main():
-    if len(sys.argv) not in (2, 3):  # the window program may follow; unused here
-        fail("usage: test_geoclue.py PATH-OF-vela5-script")
-    program = sys.argv[1]
-    with tempfile.TemporaryDirectory(prefix="phone-geoclue-") as work:
-        bus = pb.Bus()
-        try:
-            fix_then_guess(program, work, bus)
-            permission_taken_back(program, work, bus)
-            refused(program, work, bus)
-        finally:
-            bus.stop()
-
-
 if __name__ == "__main__":
-    main()
+    main_on_bus("test_geoclue.py", "phone-geoclue-",
+                [fix_then_guess, permission_taken_back, refused])

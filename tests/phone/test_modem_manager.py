@@ -9,14 +9,10 @@ left alone.
 Usage: test_modem_manager.py PATH-OF-vela5-script
 """
 
-import os
-import sys
-import tempfile
-
 import phone_bus as pb  # first: it finds the peers folder
 from gpsbabel_track import fail
 from modem_traces import second_of, snapshot
-from phone_run import go_script, run
+from phone_run import go_script, main_on_bus, no_port_script, run
 
 POLLS = 12
 SILENT_POLLS = 60
@@ -89,10 +85,7 @@ def no_port(program, work, bus):
         if modems is not None:
             service.start()
             paths = [pb.add_modem(service, n, [snapshot(0)], **kw) for n, kw in modems]
-        script = "\n".join([
-            "port 1 source " + source, "answer ok", "command 40017",
-            'expect box "Message" "no port!"', "answer ok", "expect portHandle=none"]) + "\n"
-        code, _, report = run(program, work, script)
+        code, _, report = run(program, work, no_port_script(source))
         if code != 0:
             fail("%s (%s): vela5-script exited with %d%s" % (name, source, code, report))
         for path, (_, kw) in zip(paths, modems or []):
@@ -103,19 +96,6 @@ def no_port(program, work, bus):
     print("modem: %d kinds of missing modem give \"no port!\"" % len(NO_PORT_CASES))
 
 
-def main():
-    if len(sys.argv) not in (2, 3):  # the window program may follow; unused here
-        fail("usage: test_modem_manager.py PATH-OF-vela5-script")
-    program = sys.argv[1]
-    with tempfile.TemporaryDirectory(prefix="phone-modem-") as work:
-        bus = pb.Bus()
-        try:
-            fixes_in_order(program, work, bus)
-            silent_then_sending(program, work, bus)
-            no_port(program, work, bus)
-        finally:
-            bus.stop()
-
-
 if __name__ == "__main__":
-    main()
+    main_on_bus("test_modem_manager.py", "phone-modem-",
+                [fixes_in_order, silent_then_sending, no_port])

@@ -9,15 +9,14 @@ takes.
 Usage: test_phone_reconnect.py PATH-OF-vela5-script
 """
 
+import functools
 import os
 import signal
-import sys
-import tempfile
 
 import phone_bus as pb  # first: it finds the peers folder
 from gpsbabel_track import fail
 from modem_traces import snapshot
-from phone_run import go_script, run
+from phone_run import go_script, main_on_bus, run
 
 FIXES_BEFORE = 3
 POLLS = 20
@@ -112,18 +111,7 @@ def outage(program, work, bus, name, source, make):
           % (name, failed, len(later)))
 
 
-def main():
-    if len(sys.argv) not in (2, 3):  # the window program may follow; unused here
-        fail("usage: test_phone_reconnect.py PATH-OF-vela5-script")
-    program = sys.argv[1]
-    with tempfile.TemporaryDirectory(prefix="phone-reconnect-") as work:
-        bus = pb.Bus()
-        try:
-            for name, source, make in CASES:
-                outage(program, work, bus, name, source, make)
-        finally:
-            bus.stop()
-
-
 if __name__ == "__main__":
-    main()
+    main_on_bus("test_phone_reconnect.py", "phone-reconnect-",
+                [functools.partial(outage, name=name, source=source, make=make)
+                 for name, source, make in CASES])

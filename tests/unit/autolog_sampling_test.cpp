@@ -27,6 +27,7 @@
 #include "platform/platform.h"
 #include "platform/text/text_encoding.h"
 #include "tests/unit/fake_frontend.h"
+#include "tests/unit/nmea_sentence.h"
 
 namespace {
 
@@ -160,13 +161,7 @@ TEST(AutologSampling, AFullStoreRestartsAtSlotZeroAFullIntervalLater) {
 // The road of a fix: a received GGA block, decoded and placed, reaches the sampling; sentences
 // without a fix and fixes off the image do not count.
 TEST(AutologSampling, OnlyDecodedFixesOnTheImageAreSampled) {
-    auto Sentence = [](const std::string& body) {
-        unsigned sum = 0;
-        for (char c : body) sum ^= static_cast<unsigned char>(c);
-        char tail[8];
-        std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-        return "$" + body + tail;
-    };
+    using testing_support::Sentence;
     const std::string fix = Sentence("GPGGA,123519.5,1300.0000,N,08014.4000,E,1,08,0.9,5.4,M,,,,");
     const std::string noFix = Sentence("GPGGA,123520,1300.0000,N,08014.4000,E,0,00,,,M,,,,");
     const std::string offMap = Sentence("GPGGA,123521,3723.2475,N,12158.3416,W,1,07,1.0,9,M,,,,");

@@ -15,18 +15,13 @@
 #include "platform/frontend.h"
 #include "platform/platform.h"
 #include "tests/unit/comma_locale.h"
+#include "tests/unit/nmea_sentence.h"
 
 namespace {
 
 uint64_t clockMs = 0;
 
-std::string Checked(const std::string& body) {
-    int sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
+using testing_support::Sentence;
 
 class FixStatusTest : public ::testing::Test {
   protected:
@@ -49,17 +44,17 @@ class FixStatusTest : public ::testing::Test {
 
 // A u-blox second in its order, GN talkers for the combined fix, GP and GL for the sky.
 const std::string kRmc =
-    Checked("GNRMC,083559.00,A,4717.11437,N,00833.91522,E,12.345,77.52,091202,,,A");
-const std::string kVtg = Checked("GNVTG,77.52,T,,M,12.345,N,22.863,K,A");
+    Sentence("GNRMC,083559.00,A,4717.11437,N,00833.91522,E,12.345,77.52,091202,,,A");
+const std::string kVtg = Sentence("GNVTG,77.52,T,,M,12.345,N,22.863,K,A");
 const std::string kGga =
-    Checked("GNGGA,083559.00,4717.11399,N,00833.91590,E,1,08,1.01,499.6,M,48.0,M,,");
-const std::string kGsa = Checked("GNGSA,A,3,23,29,07,08,09,18,26,28,,,,,1.94,1.18,1.54");
+    Sentence("GNGGA,083559.00,4717.11399,N,00833.91590,E,1,08,1.01,499.6,M,48.0,M,,");
+const std::string kGsa = Sentence("GNGSA,A,3,23,29,07,08,09,18,26,28,,,,,1.94,1.18,1.54");
 const std::string kGsv1 =
-    Checked("GPGSV,3,1,10,23,38,230,44,29,71,156,47,07,29,116,41,08,09,081,36");
-const std::string kGsv2 = Checked("GPGSV,3,2,10,10,07,189,,05,05,220,,09,34,274,42,18,25,309,44");
-const std::string kGsv3 = Checked("GPGSV,3,3,10,26,82,187,47,28,43,056,46");
-const std::string kGlgsv = Checked("GLGSV,1,1,03,65,30,100,40,66,50,200,41,72,10,300,");
-const std::string kGll = Checked("GNGLL,4717.11364,N,00833.91565,E,083559.00,A,A");
+    Sentence("GPGSV,3,1,10,23,38,230,44,29,71,156,47,07,29,116,41,08,09,081,36");
+const std::string kGsv2 = Sentence("GPGSV,3,2,10,10,07,189,,05,05,220,,09,34,274,42,18,25,309,44");
+const std::string kGsv3 = Sentence("GPGSV,3,3,10,26,82,187,47,28,43,056,46");
+const std::string kGlgsv = Sentence("GLGSV,1,1,03,65,30,100,40,66,50,200,41,72,10,300,");
+const std::string kGll = Sentence("GNGLL,4717.11364,N,00833.91565,E,083559.00,A,A");
 
 struct Case {
     const char* name;
@@ -79,28 +74,28 @@ const Case cases[] = {
     {"GP and GL skies add up", kGsv3 + kGlgsv, -1, -1, -1, -1, -1, -1, 13},
     {"GLL gives the time only", kGll, -1, -1, -1, -1, -1, -1, -1},
     {"GP talkers",
-     Checked("GPRMC,083559.00,A,4717.1,N,00833.9,E,0.5,10.0,091202,,,A") +
-         Checked("GPGGA,083559.00,4717.1,N,00833.9,E,2,11,0.8,12.0,M,,,,"),
+     Sentence("GPRMC,083559.00,A,4717.1,N,00833.9,E,0.5,10.0,091202,,,A") +
+         Sentence("GPGGA,083559.00,4717.1,N,00833.9,E,2,11,0.8,12.0,M,,,,"),
      0.5, 10.0, 12.0, 11, 0.8, -1, -1},
     {"BeiDou and Galileo talkers",
-     Checked("BDGSV,1,1,04,201,30,100,40,202,31,101,41") +
-         Checked("GAGSV,1,1,02,301,30,100,40,302,31,101,41"),
+     Sentence("BDGSV,1,1,04,201,30,100,40,202,31,101,41") +
+         Sentence("GAGSV,1,1,02,301,30,100,40,302,31,101,41"),
      -1, -1, -1, -1, -1, -1, 6},
     {"a bad checksum is no sentence",
      "$GNRMC,083559.00,A,4717.1,N,00833.9,E,9.9,99.9,091202,,,A*00\r\n", -1, -1, -1, -1, -1, -1,
      -1},
     {"empty fields give nothing",
-     Checked("GNRMC,083559.00,A,4717.1,N,00833.9,E,,,091202,,,A") +
-         Checked("GNGGA,083559.00,4717.1,N,00833.9,E,1,,,,M,,,,"),
+     Sentence("GNRMC,083559.00,A,4717.1,N,00833.9,E,,,091202,,,A") +
+         Sentence("GNGGA,083559.00,4717.1,N,00833.9,E,1,,,,M,,,,"),
      -1, -1, -1, -1, -1, -1, -1},
     {"RMC V and GGA 0 describe no fix",
-     Checked("GNRMC,083559.00,V,,,,,3.0,40.0,091202,,,N") +
-         Checked("GNGGA,083559.00,,,,,0,04,9.9,100.0,M,,,,"),
+     Sentence("GNRMC,083559.00,V,,,,,3.0,40.0,091202,,,N") +
+         Sentence("GNGGA,083559.00,,,,,0,04,9.9,100.0,M,,,,"),
      -1, -1, -1, -1, -1, -1, -1},
-    {"VTG of mode N is no fix", Checked("GNVTG,77.52,T,,M,12.345,N,22.863,K,N"), -1, -1, -1, -1, -1,
-     -1, -1},
+    {"VTG of mode N is no fix", Sentence("GNVTG,77.52,T,,M,12.345,N,22.863,K,N"), -1, -1, -1, -1,
+     -1, -1, -1},
     {"a sentence cut by the block end", kRmc.substr(0, 40), -1, -1, -1, -1, -1, -1, -1},
-    {"proprietary sentences are skipped", Checked("PUBX,00,083559.00,4717.1,N") + kVtg, 12.345,
+    {"proprietary sentences are skipped", Sentence("PUBX,00,083559.00,4717.1,N") + kVtg, 12.345,
      77.52, -1, -1, -1, -1, -1},
 };
 

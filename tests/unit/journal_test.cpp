@@ -35,14 +35,12 @@ class Journal : public ::testing::Test, protected testing_support::ScratchFolder
   protected:
     void SetUp() override {
         MakeFolder("journal");
-        const char* previous = std::getenv("XDG_STATE_HOME");
-        savedState = previous != nullptr ? previous : "";
-        setenv("XDG_STATE_HOME", folder.c_str(), 1);
+        UseAsStateHome(folder);
         Start();
     }
     void TearDown() override {
         platform::ResetPlatform();
-        setenv("XDG_STATE_HOME", savedState.c_str(), 1);
+        RestoreStateHome();
         RemoveFolder();
     }
 
@@ -104,7 +102,6 @@ class Journal : public ::testing::Test, protected testing_support::ScratchFolder
     std::u16string StatePath(const std::string& name) const { return Path("movingmap/" + name); }
 
     testing_support::FakeFrontEnd frontEnd;
-    std::string savedState;
 };
 
 TEST_F(Journal, EverySampleIsOnTheDiskAsItIsTakenInAFileTheLoadReads) {

@@ -203,9 +203,7 @@ TEST_F(ManualLog, SaveThenReadCarriesEachCharacterAsOneByte) {
 // "Clear" keeps the notebook so far under a dated name. Saved and read as GPX, the notebook
 // comes back as it was, characters above 255 too, which the text file cannot keep.
 TEST_F(ManualLog, TheJournalFollowsTheNotebookAndGpxKeepsItWhole) {
-    const char* previous = std::getenv("XDG_STATE_HOME");
-    const std::string saved = previous != nullptr ? previous : "";
-    setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
+    UseAsStateHome(folder + "/state");
     const std::string journal = "state/movingmap/vela5-notebook.txt";
     Open();
     EXPECT_EQ(ReadBytes(journal), platform::ToUtf8(u"1) " + kFirstFix));
@@ -232,7 +230,7 @@ TEST_F(ManualLog, TheJournalFollowsTheNotebookAndGpxKeepsItWhole) {
                                                            platform::ToUtf8(kFirstFix) +
                                                            "A\xF3"
                                                            "dz\r\n");
-    setenv("XDG_STATE_HOME", saved.c_str(), 1);
+    RestoreStateHome();
 }
 
 TEST_F(ManualLog, TheFileDialogsAskAsTheProgramAlwaysHasAndKeepTheirOwnNames) {

@@ -1,25 +1,18 @@
 // What the phone's sources make of what their services give: a GeoClue location as GGA and
 // RMC sentences, and the person's ports file.
 #include <cfloat>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "platform/serial/location_sentences.h"
 #include "platform/serial/ports_file.h"
+#include "tests/unit/nmea_sentence.h"
 
 namespace platform {
 namespace {
 
-// The sentence with its checksum and line end, from the text between '$' and '*'.
-std::string Sentence(const std::string& body) {
-    unsigned sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
+using testing_support::Sentence;
 
 constexpr uint64_t k20240315At060000 = 1710482400;
 

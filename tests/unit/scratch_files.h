@@ -32,6 +32,14 @@ class ScratchFolder {
         (void)removed;
     }
 
+    // Points XDG_STATE_HOME at `state` until RestoreStateHome.
+    void UseAsStateHome(const std::string& state) {
+        const char* previous = std::getenv("XDG_STATE_HOME");
+        savedStateHome = previous != nullptr ? previous : "";
+        setenv("XDG_STATE_HOME", state.c_str(), 1);
+    }
+    void RestoreStateHome() const { setenv("XDG_STATE_HOME", savedStateHome.c_str(), 1); }
+
     std::u16string Path(const std::string& name) const {
         return platform::FromUtf8(folder + "/" + name);
     }
@@ -63,6 +71,7 @@ class ScratchFolder {
     }
 
     std::string folder;
+    std::string savedStateHome;
 };
 
 // Limits every file this process writes to `bytes`, as a full disk would, for one scope. Holds

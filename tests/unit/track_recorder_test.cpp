@@ -17,25 +17,18 @@
 #include "gps/nmea_reader.h"
 #include "platform/frontend.h"
 #include "tests/unit/fake_frontend.h"
+#include "tests/unit/nmea_sentence.h"
 #include "tests/unit/scratch_files.h"
 
 namespace {
 
-std::string Sentence(const std::string& body) {
-    int sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    char checksum[8];
-    std::snprintf(checksum, sizeof checksum, "*%02X\r\n", sum);
-    return "$" + body + checksum;
-}
+using testing_support::Sentence;
 
 class TrackRecorderTest : public ::testing::Test, protected testing_support::ScratchFolder {
   protected:
     void SetUp() override {
         MakeFolder("track");
-        const char* previous = std::getenv("XDG_STATE_HOME");
-        savedState = previous != nullptr ? previous : "";
-        setenv("XDG_STATE_HOME", folder.c_str(), 1);
+        UseAsStateHome(folder);
         testing_support::ResetAll(frontEnd);
         ASSERT_TRUE(InitMainWindow(&editionResources, SW_SHOW));
         frontEnd.boxes.clear();  // the driving warning
@@ -44,7 +37,7 @@ class TrackRecorderTest : public ::testing::Test, protected testing_support::Scr
         if (appState.track.file != INVALID_HANDLE_VALUE) CloseHandle(appState.track.file);
         std::free(appState.track.pending);
         platform::ResetPlatform();
-        setenv("XDG_STATE_HOME", savedState.c_str(), 1);
+        RestoreStateHome();
         RemoveFolder();
     }
 
@@ -84,7 +77,6 @@ class TrackRecorderTest : public ::testing::Test, protected testing_support::Scr
     }
 
     testing_support::FakeFrontEnd frontEnd;
-    std::string savedState;
 };
 
 TEST_F(TrackRecorderTest, PointsAreDatedByTheReceiversRmcAcrossMidnight) {
