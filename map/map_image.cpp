@@ -21,6 +21,15 @@ constexpr WCHAR kImageFilters[] =
     u"All files\0*\0";
 #endif
 
+// The map shown, for the kept settings: kept whole, as a later start may have another working
+// directory. Its layers go with the map they were drawn on.
+void KeepShownMapPath() {
+    if (!GetFullPathNameW(appState.mapImagePath, kPathCapacity, appState.shownMapPath, nullptr)) {
+        appState.shownMapPath[0] = 0;
+    }
+    appState.shownLayerCount = 0;
+}
+
 BOOL Fail(HWND window, LPCWSTR text) {
     MessageBoxW(window, text, u"Error", MB_OK);
     return FALSE;
@@ -69,6 +78,8 @@ BOOL LoadMapImageFile(HWND window) {
     if (tiles == kTilesOpened) {
         appState.generatedMap = 0;
         ReleaseBackupImage();
+        KeepShownMapPath();
+        appState.shownCalibrationPath[0] = 0;  // a tiled map calibrates itself
         return TRUE;
     }
 #endif
@@ -82,10 +93,6 @@ BOOL LoadMapImageFile(HWND window) {
     ReleaseBackupImage();
     CloseTiledMap();
     InstallMapSurface(image);  // sets mapLoaded
-    // Kept whole: a later start may have another working directory.
-    if (!GetFullPathNameW(appState.mapImagePath, kPathCapacity, appState.shownMapPath, nullptr)) {
-        appState.shownMapPath[0] = 0;
-    }
-    appState.shownLayerCount = 0;
+    KeepShownMapPath();
     return TRUE;
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/kept_settings.h"
 #include "app/main_window.h"
 #include "app/map_view.h"
 #include "app/program_entry.h"
@@ -352,6 +353,10 @@ TEST_F(TiledMapTest, LoadOpensTilesWithoutTheCalibrationDialogAndAnImageReplaces
     EXPECT_TRUE(frontEnd.fileAnswers.empty());
     EXPECT_EQ(frontEnd.fileDialogs.size(), 1u);
     EXPECT_TRUE(TiledMapOpen());
+    // Kept settings keep the tiled map, and no calibration: it calibrates itself.
+    std::string kept = KeptSettingsText();
+    EXPECT_NE(kept.find("map " + path + "\n"), std::string::npos) << kept;
+    EXPECT_EQ(kept.find("calibration "), std::string::npos) << kept;
     // An image map after it is an image map again, with its .ndx.
     QImage image(64, 48, QImage::Format_RGB32);
     image.fill(0xFF102030u);
@@ -361,6 +366,9 @@ TEST_F(TiledMapTest, LoadOpensTilesWithoutTheCalibrationDialogAndAnImageReplaces
     EXPECT_EQ(OpenMapImage(window), TRUE);
     EXPECT_FALSE(TiledMapOpen());
     EXPECT_EQ(appState.calibration.x2, 64);
+    kept = KeptSettingsText();
+    EXPECT_NE(kept.find("map " + folder + "/small.bmp\n"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("calibration " + folder + "/small.ndx\n"), std::string::npos) << kept;
 }
 
 TEST_F(TiledMapTest, BadFilesAreRefusedAndTheCurrentMapStays) {
