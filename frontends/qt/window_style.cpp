@@ -58,6 +58,7 @@ class WindowStyle : public QProxyStyle {
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returned) const override {
         if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 0;
+        if (hint == SH_MessageBox_TextInteractionFlags) return Qt::NoTextInteraction;
         return QProxyStyle::styleHint(hint, option, widget, returned);
     }
 };
