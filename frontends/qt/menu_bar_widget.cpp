@@ -69,10 +69,12 @@ void MenuBarWidget::Build(const MenuBarResource& bar, HINSTANCE module) {
             continue;
         }
         // A pop-up, not QPushButton::setMenu: that one runs a nested event loop of its own,
-        // which would stop the program's loop while the menu is open.
+        // which would stop the program's loop while the menu is open. Its items are made when
+        // it first opens, which a start need not wait for.
         auto* popup = new QMenu(button);
-        FillMenu(*popup, menu->items[entry.popup].popup);
-        connect(button, &QPushButton::clicked, popup, [button, popup] {
+        std::span<const MenuItem> items = menu->items[entry.popup].popup;
+        connect(button, &QPushButton::clicked, popup, [this, button, popup, items] {
+            if (popup->isEmpty()) FillMenu(*popup, items);
             // Opened upwards: the bar lies along the bottom of the screen.
             QPoint corner = button->mapToGlobal(QPoint(0, 0));
             popup->popup(QPoint(corner.x(), corner.y() - popup->sizeHint().height()));
