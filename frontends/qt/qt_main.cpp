@@ -1,7 +1,7 @@
 // vela5 and its siblings: the program in a Qt window covering the screen.
 #include <QApplication>
 #include <QString>
-#include <iostream>
+#include <cstdio>
 
 #include "app/program_entry.h"
 #include "frontends/qt/play_command.h"
@@ -29,9 +29,10 @@ int main(int argc, char** argv) {
         }
     }
     if (files > 1) {
-        std::cerr << "usage: " << QCoreApplication::applicationName().toStdString()
-                  << " [--recover] [FILE]   (--recover: the logs' last journals back; FILE: a map"
-                     " image or a .shp shapefile set to open)\n";
+        std::fprintf(stderr,
+                     "usage: %s [--recover] [FILE]   (--recover: the logs' last journals back;"
+                     " FILE: a map image or a .shp shapefile set to open)\n",
+                     QCoreApplication::applicationName().toUtf8().constData());
         return 2;
     }
 

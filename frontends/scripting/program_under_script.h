@@ -2,13 +2,13 @@
 // under a script. Compiled into each edition's executables: it calls the program's entry.
 #pragma once
 
-#include <iostream>
 #include <string>
 #include <utility>
 
 #include "app/program_entry.h"
 #include "frontends/scripting/script_file.h"
 #include "frontends/scripting/script_runner.h"
+#include "frontends/scripting/standard_streams.h"
 #include "platform/frontend.h"
 
 namespace script {
@@ -29,7 +29,7 @@ int RunProgramUnderScript(const std::string& program, const std::string& path,
                           RunnerOptions options, bool recoverJournals = false) {
     Script parsed;
     std::string name;
-    if (!LoadScript(program, path, FormatAppStateField, parsed, name, std::cerr)) {
+    if (!LoadScript(program, path, FormatAppStateField, parsed, name, StandardError())) {
         return kScriptErrorExit;
     }
 
