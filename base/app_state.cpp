@@ -13,9 +13,8 @@ void SetWide(WCHAR (&field)[N], std::u16string_view text) {
     field[n] = 0;
 }
 
-AppState StartupAppState() {
-    AppState initial;
-    std::memset(&initial, 0, sizeof initial);
+// Sets the fields whose start value is not zero.
+void SetStartValues(AppState& initial) {
     initial.screenWidth = 240;
     initial.screenHeight = 320;
 #if !EDITION_ROVINA2
@@ -77,13 +76,29 @@ AppState StartupAppState() {
 
     SetWide(initial.shapePath, u"home.shp");
     initial.surfaceAspect = 1.0;
-    return initial;
+}
+
+// Zeroes the state page by page, leaving alone the pages that hold only zeros: at start those
+// have never been written and take no memory (the logs' and the notebooks' buffers, about
+// 180 KB, unused until a log or a notebook is).
+void ClearState(AppState& state) {
+    auto* bytes = reinterpret_cast<unsigned char*>(&state);
+    constexpr size_t kPage = 4096;
+    for (size_t at = 0; at < sizeof state; at += kPage) {
+        size_t n = std::min(kPage, sizeof state - at);
+        if (std::any_of(bytes + at, bytes + at + n, [](unsigned char b) { return b != 0; }))
+            std::memset(bytes + at, 0, n);
+    }
 }
 
 }  // namespace
 
-AppState appState = StartupAppState();
+// Zero before any code runs; the start values are set in place, so that no copy of the state
+// passes through the stack.
+AppState appState;
+[[maybe_unused]] static const bool startValuesSet = (SetStartValues(appState), true);
 
 void ResetAppState() {
-    appState = StartupAppState();
+    ClearState(appState);
+    SetStartValues(appState);
 }

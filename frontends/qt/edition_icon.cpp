@@ -1,49 +1,30 @@
 #include "frontends/qt/edition_icon.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QIconEngine>
+#include <QImage>
+#include <QImageReader>
 #include <QObject>
-#include <QPainter>
 #include <QPixmap>
-#include <QSvgRenderer>
+#include <QString>
 #include <QTimer>
-#include <memory>
 #include <utility>
 
 namespace qtfront {
 
-namespace {
-
-// The drawing at the size asked for, when it is asked for: a window manager asks for a few
-// sizes, a dialog for one.
-class EditionIconEngine : public QIconEngine {
-  public:
-    explicit EditionIconEngine(std::shared_ptr<QSvgRenderer> drawing)
-        : drawing_(std::move(drawing)) {}
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
-        drawing_->render(painter, rect);
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        QPixmap pixmap(size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-        return pixmap;
-    }
-    QIconEngine* clone() const override { return new EditionIconEngine(drawing_); }
-
-  private:
-    std::shared_ptr<QSvgRenderer> drawing_;
-};
-
-}  // namespace
-
 QIcon EditionIcon() {
-    auto drawing = std::make_shared<QSvgRenderer>(QStringLiteral(":/edition/icon.svg"));
-    if (!drawing->isValid()) return {};
-    return QIcon(new EditionIconEngine(std::move(drawing)));
+    QIcon icon;
+    const QDir drawn(QStringLiteral(":/edition"), QStringLiteral("icon-*.png"));
+    for (const QString& name : drawn.entryList()) {
+        // Read as PNG outright: a reader left to tell the format asks every image format
+        // plugin first, loading each.
+        QImageReader reader(drawn.filePath(name), "png");
+        reader.setAutoDetectImageFormat(false);
+        QImage image = reader.read();
+        if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(std::move(image)));
+    }
+    return icon;
 }
 
 namespace {

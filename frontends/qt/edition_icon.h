@@ -1,5 +1,5 @@
-// The edition's icon, drawn from the SVG its executable carries as the Qt resource
-// ":/edition/icon.svg".
+// The edition's icon, drawn from its SVG when the program is built and carried as the Qt
+// resources ":/edition/icon-<size>.png".
 #pragma once
 
 #include <QIcon>
@@ -7,12 +7,11 @@
 
 namespace qtfront {
 
-// The icon, drawn at each size when that size is asked for; a null icon when the executable
-// carries none.
+// The icon at the sizes it was drawn at; a null icon when the executable carries none.
 QIcon EditionIcon();
 
-// The icon made the windows' icon just after `window` is first painted: drawing it at every
-// size takes about as long as the first frame itself.
+// The icon made the windows' icon just after `window` is first painted: X takes the icon at
+// every size it has, which need not hold up the first frame.
 void SetEditionIconAfterFirstPaint(QWidget& window);
 
 }  // namespace qtfront

@@ -75,10 +75,15 @@ void MenuBarWidget::Build(const MenuBarResource& bar, HINSTANCE module) {
             continue;
         }
         // A pop-up, not QPushButton::setMenu: that one runs a nested event loop of its own,
-        // which would stop the program's loop while the menu is open.
+        // which would stop the program's loop while the menu is open. Its items are made when
+        // it first opens, which a start need not wait for.
         auto* popup = new QMenu(button);
-        FillMenu(*popup, menu->items[entry.popup].popup);
-        connect(button, &QPushButton::clicked, popup, [this, button, popup] {
+        std::span<const MenuItem> items = menu->items[entry.popup].popup;
+        connect(button, &QPushButton::clicked, popup, [this, button, popup, items] {
+            if (popup->isEmpty()) {
+                FillMenu(*popup, items);
+                ShowMenuMarks(*popup, platform::Shell());  // the new items take the marks
+            }
             // Opened upwards: the bar lies along the bottom of the screen. A menu taller than
             // the room above the bar takes the screen from its top and scrolls.
             QPoint corner = button->mapToGlobal(QPoint(0, 0));

@@ -2,12 +2,12 @@
 
 #include <QString>
 #include <charconv>
-#include <iostream>
 #include <string>
 #include <string_view>
 
 #include "frontends/qt/play_front_end.h"
 #include "frontends/scripting/program_under_script.h"
+#include "frontends/scripting/standard_streams.h"
 
 namespace qtfront {
 namespace {
@@ -46,9 +46,11 @@ int RunPlayCommand(int argc, char** argv) {
         }
     }
     if (!usable || path.empty()) {
-        std::cerr << "usage: " << program << " --play SCRIPT [--pace MS] [FILE]   (- reads the "
-                  << "script from stdin; MS from 0 to " << kMaxPaceMs << ", default "
-                  << kDefaultPaceMs << "; FILE is opened at start as by " << program << " FILE)\n";
+        script::StandardError() << "usage: " << program
+                                << " --play SCRIPT [--pace MS] [FILE]   (- reads the "
+                                << "script from stdin; MS from 0 to " << kMaxPaceMs << ", default "
+                                << kDefaultPaceMs << "; FILE is opened at start as by " << program
+                                << " FILE)\n";
         return script::kScriptErrorExit;
     }
     script::RunnerOptions options;

@@ -1,7 +1,7 @@
 // vela5 and its siblings: the program in a Qt window covering the screen.
 #include <QApplication>
 #include <QString>
-#include <iostream>
+#include <cstdio>
 
 #include "app/kept_settings.h"
 #include "app/program_entry.h"
@@ -33,10 +33,13 @@ int main(int argc, char** argv) {
         }
     }
     if (files > 1) {
-        std::cerr << "usage: " << QCoreApplication::applicationName().toStdString()
-                  << " [--recover] [--defaults] [FILE]   (--recover: the logs' last journals back;"
-                     " --defaults: this run at the defaults, the kept settings left as they are;"
-                     " FILE: a map image or a .shp shapefile set to open)\n";
+        std::fprintf(
+            stderr,
+            "usage: %s [--recover] [--defaults] [FILE]   (--recover: the logs' last"
+            " journals back; --defaults: this run at the defaults, the kept settings"
+            " left as they are; FILE: a map image, an MBTiles file or tile folder, or a .shp"
+            " shapefile set to open)\n",
+            QCoreApplication::applicationName().toUtf8().constData());
         return 2;
     }
 

@@ -60,6 +60,7 @@ class WindowStyle : public QProxyStyle {
         if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 0;
         // A menu taller than a small screen scrolls instead of running off its edge.
         if (hint == SH_Menu_Scrollable) return 1;
+        if (hint == SH_MessageBox_TextInteractionFlags) return Qt::NoTextInteraction;
         return QProxyStyle::styleHint(hint, option, widget, returned);
     }
 };

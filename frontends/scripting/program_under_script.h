@@ -2,7 +2,6 @@
 // under a script. Compiled into each edition's executables: it calls the program's entry.
 #pragma once
 
-#include <iostream>
 #include <string>
 #include <utility>
 
@@ -10,6 +9,7 @@
 #include "app/program_entry.h"
 #include "frontends/scripting/script_file.h"
 #include "frontends/scripting/script_runner.h"
+#include "frontends/scripting/standard_streams.h"
 #include "platform/frontend.h"
 
 namespace script {
@@ -32,7 +32,7 @@ int RunProgramUnderScript(const std::string& program, const std::string& path,
                           bool defaults = false) {
     Script parsed;
     std::string name;
-    if (!LoadScript(program, path, FormatAppStateField, parsed, name, std::cerr)) {
+    if (!LoadScript(program, path, FormatAppStateField, parsed, name, StandardError())) {
         return kScriptErrorExit;
     }
 

@@ -1,8 +1,8 @@
 #include "frontends/scripting/script_file.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 
 namespace script {
@@ -10,7 +10,8 @@ namespace {
 
 bool ReadScript(const std::string& path, std::string& text) {
     if (path == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        char block[4096];
+        while (size_t n = std::fread(block, 1, sizeof block, stdin)) text.append(block, n);
         return true;
     }
     std::ifstream file(path, std::ios::binary);

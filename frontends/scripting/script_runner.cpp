@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
 #include "frontends/scripting/run_timeout.h"
+#include "frontends/scripting/standard_streams.h"
 #include "platform/dialogs/dialog_template.h"
 #include "platform/dialogs/file_dialog.h"
 #include "platform/serial/serial_source.h"
@@ -60,8 +60,8 @@ ScriptRunner::ScriptRunner(Script script, RunnerOptions options)
       timeoutSeconds_(script.timeoutSeconds),
       options_(std::move(options)),
       stage_(options_.stage != nullptr ? options_.stage : &headless_) {
-    if (options_.transcript == nullptr) options_.transcript = &std::cout;
-    if (options_.errors == nullptr) options_.errors = &std::cerr;
+    if (options_.transcript == nullptr) options_.transcript = &StandardOutput();
+    if (options_.errors == nullptr) options_.errors = &StandardError();
 }
 
 ScriptRunner::~ScriptRunner() {

@@ -35,6 +35,14 @@ class MenuBar : public qt_testing::QtFrontEndTest {
     static QMenu* MenuOf(QPushButton* button) {
         return button->findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
     }
+    // The drop-down of the button once it has been opened, as a person sees it, and closed.
+    QMenu* Opened(const char* caption) {
+        QPushButton* button = Button(caption);
+        if (button == nullptr || MenuOf(button) == nullptr) return nullptr;
+        button->click();
+        MenuOf(button)->hide();
+        return MenuOf(button);
+    }
     // The commands that reached the window: what is queued is dispatched first.
     static std::vector<WORD> Delivered() {
         PostQuitMessage(0);
@@ -136,7 +144,7 @@ TEST_F(MenuBar, DropDownsCarryMenu102WholeWithEachItemsIdentifier) {
     // The buttons open the pop-ups at positions 0, 1 and 6 of the menu.
     const std::pair<const char*, size_t> dropDowns[] = {{"File", 0}, {"Set", 1}, {"Tools", 6}};
     for (const auto& [caption, position] : dropDowns) {
-        QMenu* shown = MenuOf(Button(caption));
+        QMenu* shown = Opened(caption);
         ASSERT_NE(shown, nullptr) << caption;
         ExpectSameTree(*shown, menu->items[position].popup, caption, expected);
     }
@@ -168,7 +176,7 @@ TEST_F(MenuBar, DropDownsCarryMenu102WholeWithEachItemsIdentifier) {
         {"Tools", {"Level +"}, IDM_LEVEL_IN},
     };
     for (const Case& c : cases) {
-        QAction* item = Find(MenuOf(Button(c.button)), c.path);
+        QAction* item = Find(Opened(c.button), c.path);
         std::string where = c.button + ("/" + c.path.join("/")).toStdString();
         ASSERT_NE(item, nullptr) << where;
         EXPECT_EQ(item->data().toInt(), c.id) << where;
@@ -176,9 +184,15 @@ TEST_F(MenuBar, DropDownsCarryMenu102WholeWithEachItemsIdentifier) {
 }
 
 TEST_F(MenuBar, ItemsShowTheChecksAndNamesTheProgramGivesThem) {
-    QMenu* set = MenuOf(Button("Set"));
-    ASSERT_NE(set, nullptr);
     HMENU menu = GetShownMenu();
+    ASSERT_NE(menu, nullptr);
+    // A mark given before the menu was first opened shows when it opens.
+    EXPECT_EQ(CheckMenuItem(menu, IDM_BAUD4800, MF_CHECKED), MF_UNCHECKED);
+    QMenu* set = Opened("Set");
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(Find(set, {"Baud", "4800"}), nullptr);
+    EXPECT_TRUE(Find(set, {"Baud", "4800"})->isChecked());
+    CheckMenuItem(menu, IDM_BAUD4800, MF_UNCHECKED);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(CheckMenuItem(menu, IDM_BAUD9600, MF_CHECKED), MF_UNCHECKED);
     EXPECT_EQ(CheckMenuItem(menu, IDM_BAUD9600, MF_CHECKED), MF_CHECKED);
