@@ -8,8 +8,14 @@ leaves them: the next start keeps each up to its last whole point and closes it.
 Every poll decodes one fix (feed.py) and its transcript line is flushed before the fix is
 handled, so n poll lines mean that fixes 1 to n - 1 were handled whole.
 
+The kill comes when the test has read a random number of poll lines, and the transcript goes
+through a pipe of one page, so the program is at most that page and the test's read buffer
+ahead of the line that triggers the kill: the run is still recording when the kill comes,
+however fast the machine and its file system are and however slow the test is.
+
 usage: test_track_crash.py VELA5_SCRIPT"""
 
+import fcntl
 import os
 import random
 import re
@@ -17,7 +23,6 @@ import shutil
 import signal
 import subprocess
 import sys
-import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -29,6 +34,14 @@ import track_peers  # noqa: E402
 PROGRAM = None
 RUNS = 24
 FIXES = 3000
+# The transcript's pipe (one page) and what the test reads from it at once: the program is at
+# most this far ahead of the poll line that triggers the kill, so the kill comes before its last
+# fix.
+PIPE_BYTES = 4096
+READ_BYTES = 4096
+AHEAD = (PIPE_BYTES + READ_BYTES) // len(b"poll COM1 200\n") + 1
+LATEST_KILL = FIXES - 10 - AHEAD - 1
+F_SETPIPE_SZ = getattr(fcntl, "F_SETPIPE_SZ", 1031)
 
 
 class TrackCrashTest(unittest.TestCase):
@@ -57,25 +70,23 @@ class TrackCrashTest(unittest.TestCase):
 
     def kill_after(self, state, polls):
         """Starts the recording and kills it once `polls` poll lines came; how many came."""
+        reading, writing = os.pipe()
+        pipe = fcntl.fcntl(writing, F_SETPIPE_SZ, PIPE_BYTES)
+        self.assertLessEqual(pipe, PIPE_BYTES, "pages larger than the pipe's bound")
         process = subprocess.Popen([PROGRAM, "record.script"], cwd=self.work,
-                                   env=runs.environment(state), stdout=subprocess.PIPE,
+                                   env=runs.environment(state), stdout=writing,
                                    stderr=subprocess.DEVNULL)
-        seen = []
-
-        def read():
-            for line in process.stdout:
+        os.close(writing)
+        seen = 0
+        with open(reading, "rb", buffering=READ_BYTES) as transcript:
+            for line in transcript:
                 if line.startswith(b"poll COM1 200"):
-                    seen.append(line)
-                    if len(seen) == polls:
+                    seen += 1
+                    if seen == polls:
                         process.send_signal(signal.SIGKILL)
-
-        reader = threading.Thread(target=read)
-        reader.start()
         process.wait()
-        reader.join()
-        process.stdout.close()
         self.assertEqual(process.returncode, -signal.SIGKILL, "the run ended before the kill")
-        return len(seen)
+        return seen
 
     def start(self, state, *options):
         run = subprocess.run([PROGRAM, *options, "start.script"], cwd=self.work,
@@ -87,7 +98,7 @@ class TrackCrashTest(unittest.TestCase):
         for run in range(RUNS):
             with self.subTest(run=run):
                 state = os.path.join(self.work, "run%d" % run)
-                polls = self.kill_after(state, generator.randint(2, FIXES - 100))
+                polls = self.kill_after(state, generator.randint(2, LATEST_KILL))
                 files = track_feed.track_files(state)
                 self.assertEqual(len(files), 1, files)
                 with open(files[0]) as f:
