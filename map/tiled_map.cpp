@@ -272,7 +272,37 @@ void Recentre(int64_t x, int64_t y) {
     MoveWindow(t.originColumn + floorBlock(x) - half, t.originRow + floorBlock(y) - half);
 }
 
+// Ground metres a pixel of `level` spans at `latitude` (the equator's length over its pixels).
+double LevelMetres(int32_t level, double latitude) {
+    return 40075016.686 * std::cos(latitude * kPi / 180.0) / LevelPixels(level);
+}
+
+// The ground a screen pixel covers at `latitude` on the map in force, in metres; 0 when no
+// map is shown or it is not calibrated.
+double ScreenPixelMetres(double latitude) {
+    const float zoom = appState.view.zoom > 0.0f ? appState.view.zoom : 1.0f;
+    const TiledMap& t = Tiled();
+    if (t.source != nullptr) return LevelMetres(t.level, latitude) * zoom;
+    const MapCalibration& c = appState.calibration;
+    if (appState.mapLoaded == 0 || c.x1 == c.x2 || c.lon1 == c.lon2) return 0;
+    const double degrees = std::fabs((c.lon2 - c.lon1) / static_cast<double>(c.x2 - c.x1));
+    return degrees / 360.0 * 40075016.686 * std::cos(latitude * kPi / 180.0) * zoom;
+}
+
 }  // namespace
+
+int32_t OpeningTiledLevel(int32_t coarsest, int32_t finest, double latitude, double screenMetres,
+                          float* zoom) {
+    if (!(screenMetres > 0)) return finest;
+    *zoom = 1.0f;
+    // The margin keeps a level measured against itself (the same map opened again) level.
+    const double target = screenMetres * (1.0 + 1e-9);
+    for (int32_t level = coarsest; level <= finest; ++level) {
+        if (LevelMetres(level, latitude) <= target) return level;
+    }
+    if (LevelMetres(finest, latitude) >= 2.0 * screenMetres * (1.0 - 1e-9)) *zoom = 0.5f;
+    return finest;
+}
 
 int32_t OpenTiledMap(HWND window, LPCWSTR path) {
     HTILES source = nullptr;
@@ -288,6 +318,12 @@ int32_t OpenTiledMap(HWND window, LPCWSTR path) {
     double latitude = 0, longitude = 0;
     TileSourceCentre(source, &latitude, &longitude);
     if (std::fabs(latitude) > 80.0) latitude = latitude > 0 ? 80.0 : -80.0;
+    // The scale of the map in force, measured before it goes, near the fix when there is one.
+    const double nearLatitude =
+        appState.fixValid != 0 && std::fabs(appState.fixDetails.latitude) < 80.0
+            ? appState.fixDetails.latitude
+            : latitude;
+    const double screenMetres = ScreenPixelMetres(nearLatitude);
 
     const int32_t screen =
         appState.screenWidth > appState.screenHeight ? appState.screenWidth : appState.screenHeight;
@@ -304,7 +340,7 @@ int32_t OpenTiledMap(HWND window, LPCWSTR path) {
     t.source = source;
     t.coarsest = coarsest;
     t.finest = finest;
-    t.level = finest;
+    t.level = OpeningTiledLevel(coarsest, finest, nearLatitude, screenMetres, &appState.view.zoom);
     t.anchorLatitude = latitude;
     t.rowsPerDegree = RowsPerDegree(t.level, latitude);
     t.side = side;

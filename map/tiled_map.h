@@ -38,6 +38,15 @@ void FollowFixOnTiledMap(double latitude, double longitude);
 // Moves the window when the view centre nears its edge (hand movements, zoom).
 void FollowViewOnTiledMap();
 
+// The level a pyramid with levels `coarsest` to `finest` opens at, for a screen pixel that
+// covers `screenMetres` of ground at `latitude`: the coarsest level whose pixels there are no
+// larger than that, so the view never shows a map pixel larger than a screen pixel. Past the
+// finest level it is the finest, with `*zoom` 0.5 (x2) when even that level's pixels are twice
+// the target or more, else 1. Without a target (`screenMetres` not above 0) the finest level
+// and `*zoom` left as it is.
+int32_t OpeningTiledLevel(int32_t coarsest, int32_t finest, double latitude, double screenMetres,
+                          float* zoom);
+
 // The level in force.
 int32_t TiledMapLevel();
 

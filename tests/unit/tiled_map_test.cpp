@@ -346,6 +346,59 @@ TEST_F(TiledMapTest, LevelKeysGoALevelFinerOrCoarserAndThenZoom) {
     }
 }
 
+// A level of Web Mercator spans 156543.03 m / 2^z a pixel at the equator, half that at 60°.
+TEST(OpeningTiledLevel, TheCoarsestLevelWithPixelsNoLargerThanAScreenPixel) {
+    const struct {
+        const char* what;
+        int coarsest, finest;
+        double latitude, screenMetres;
+        int level;
+        float zoom;  // 3 = left as it was
+    } cases[] = {
+        {"no map before: the finest", 0, 18, 45.0, 0.0, 18, 3.0f},
+        {"a level just fine enough", 0, 18, 0.0, 156543.04, 0, 1.0f},
+        {"a hair too coarse: the next", 0, 18, 0.0, 156543.02, 1, 1.0f},
+        {"10 m at the equator", 0, 18, 0.0, 10.0, 14, 1.0f},
+        {"10 m at 60 degrees: a level coarser", 0, 18, 60.0, 10.0, 13, 1.0f},
+        {"10 m at 60 degrees south", 0, 18, -60.0, 10.0, 13, 1.0f},
+        {"no coarser level than the file's", 5, 12, 0.0, 10000.0, 5, 1.0f},
+        {"past the finest, under twice: x1", 0, 13, 0.0, 10.0, 13, 1.0f},
+        {"past the finest, twice or more: x2", 0, 12, 0.0, 10.0, 12, 0.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        float zoom = 3.0f;
+        EXPECT_EQ(OpeningTiledLevel(c.coarsest, c.finest, c.latitude, c.screenMetres, &zoom),
+                  c.level);
+        EXPECT_EQ(zoom, c.zoom);
+    }
+}
+
+// The map opened after another keeps the ground a screen pixel covers, to the next finer level.
+TEST_F(TiledMapTest, AMapOpenedAfterAnotherOpensAtTheScaleOnScreen) {
+    const std::string path = WriteMbtiles("alps.mbtiles");
+    Open(path);
+    ASSERT_EQ(TiledMapLevel(), kLevel);  // the first map of the run: its finest level
+    const double latitude = Latitude(kFirstRow * 256.0 + 700.3, kLevel);
+    const double longitude = Longitude(kFirstColumn * 256.0 + 900.6, kLevel);
+    Fix(latitude, longitude);
+    const struct {
+        int command;
+        int level;
+        float zoom;
+    } steps[] = {{IDM_LEVEL_OUT, kLevel - 1, 1.0f},  // the same level again
+                 {IDM_LEVEL_OUT, kLevel - 1, 1.0f},  // x1/2: no map pixel above a screen's
+                 {IDM_LEVEL_IN, kLevel, 1.0f},
+                 {IDM_LEVEL_IN, kLevel, 0.5f}};  // x2 past the finest stays x2
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.command);
+        SendMessageW(window, WM_COMMAND, step.command, 0);
+        Open(path);
+        EXPECT_EQ(TiledMapLevel(), step.level);
+        EXPECT_EQ(appState.view.zoom, step.zoom);
+    }
+}
+
 TEST_F(TiledMapTest, LoadOpensTilesWithoutTheCalibrationDialogAndAnImageReplacesThem) {
     const std::string path = WriteMbtiles("alps.mbtiles");
     frontEnd.fileAnswers = {platform::FromUtf8(path)};
