@@ -78,6 +78,10 @@ void QtFrontEnd::Start() {
     window_->show();
 }
 
+void QtFrontEnd::SetZoomCommands(UINT in, UINT out) {
+    window_->SetZoomCommands(in, out);
+}
+
 QWidget* QtFrontEnd::Window() const {
     return window_.get();
 }

@@ -66,6 +66,8 @@ class QtFrontEnd : public platform::FrontEnd {
     // cuts it short.
     void WhileReading(const std::function<void()>& read) override;
 
+    // The commands the mouse wheel and a pinch post (ScreenWidget::SetZoomCommands).
+    void SetZoomCommands(UINT in, UINT out);
     // For tests and the executable: the top-level window and the bars over it.
     QWidget* Window() const;
     // Where the program's screen lies on the display: the windows it opens stay inside.

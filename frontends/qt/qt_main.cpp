@@ -9,6 +9,7 @@
 #include "frontends/qt/qt_frontend.h"
 #include "frontends/qt/window_style.h"
 #include "platform/frontend.h"
+#include "resources/command_ids.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -58,6 +59,9 @@ int main(int argc, char** argv) {
     platform::ShareWindowsAcrossProcesses(true);
 #endif
     qtfront::QtFrontEnd frontEnd(screen);
+#if !EDITION_ROVINA2
+    frontEnd.SetZoomCommands(IDM_LEVEL_IN, IDM_LEVEL_OUT);  // rovina2 has no levels
+#endif
     frontEnd.Start();
     return AppMain(&editionResources, SW_SHOW);
 }

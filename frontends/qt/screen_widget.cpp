@@ -4,8 +4,10 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "frontends/qt/command_bar_widget.h"
@@ -18,6 +20,7 @@ namespace qtfront {
 namespace {
 
 constexpr WPARAM kLeftButtonHeld = 0x0001;  // wParam of stylus messages while it touches
+constexpr int kWheelNotch = 120;            // eighths of a degree: one notch of a mouse wheel
 
 }  // namespace
 
@@ -158,6 +161,64 @@ void ScreenWidget::keyPressEvent(QKeyEvent* event) {
         }
     });
     owner_.NoteDelivered();
+}
+
+void ScreenWidget::PostZoom(int steps) {
+    HWND main = platform::MainWindow();
+    if (main == nullptr || steps == 0) return;
+    const UINT command = steps > 0 ? zoomIn_ : zoomOut_;
+    const int count = steps > 0 ? steps : -steps;
+    owner_.Deliver([main, command, count] {
+        for (int i = 0; i < count; ++i) {
+            PostMessageW(main, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 0), 0);
+        }
+    });
+    owner_.NoteDelivered();
+}
+
+// Turned away from the user, the wheel zooms in; a touchpad's small steps add up to notches.
+void ScreenWidget::wheelEvent(QWheelEvent* event) {
+    if (zoomIn_ == 0) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    const int delta = event->angleDelta().y();
+    if (delta == 0) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    if ((delta > 0) != (wheel_ > 0)) wheel_ = 0;  // turned back: start again
+    wheel_ += delta;
+    const int steps = wheel_ / kWheelNotch;
+    wheel_ -= steps * kWheelNotch;
+    PostZoom(steps);
+    event->accept();
+}
+
+// A pinch (a touchpad's or a touch screen's, as the window system reports it) zooms a level
+// each time its scale doubles or halves.
+bool ScreenWidget::event(QEvent* event) {
+    if (event->type() != QEvent::NativeGesture || zoomIn_ == 0) return QWidget::event(event);
+    auto* gesture = static_cast<QNativeGestureEvent*>(event);
+    switch (gesture->gestureType()) {
+        case Qt::BeginNativeGesture:
+        case Qt::EndNativeGesture:
+            pinch_ = 1.0;
+            break;
+        case Qt::ZoomNativeGesture: {
+            pinch_ *= 1.0 + gesture->value();  // the scale's change since the last event
+            int steps = 0;
+            for (; pinch_ >= 2.0; pinch_ /= 2.0) ++steps;
+            for (; pinch_ > 0.0 && pinch_ <= 0.5; pinch_ *= 2.0) --steps;
+            if (!(pinch_ > 0.0)) pinch_ = 1.0;
+            PostZoom(steps);
+            break;
+        }
+        default:
+            return QWidget::event(event);
+    }
+    event->accept();
+    return true;
 }
 
 void ScreenWidget::closeEvent(QCloseEvent* event) {

@@ -25,6 +25,12 @@ class ScreenWidget : public QWidget {
         menuBar_ = menuBar;
         commandBar_ = commandBar;
     }
+    // The commands a wheel notch or a pinch by a factor of 2 posts to the main window, in
+    // (finer) and out; 0 for none (the wheel and pinches then do nothing).
+    void SetZoomCommands(UINT in, UINT out) {
+        zoomIn_ = in;
+        zoomOut_ = out;
+    }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -35,14 +41,21 @@ class ScreenWidget : public QWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
 
   private:
     void PostStylus(UINT message, QPoint at);
+    void PostZoom(int steps);
 
     QtFrontEnd& owner_;
     MenuBarWidget* menuBar_ = nullptr;
     CommandBarWidget* commandBar_ = nullptr;
     bool stylusDown_ = false;
+    UINT zoomIn_ = 0;
+    UINT zoomOut_ = 0;
+    int wheel_ = 0;       // eighths of a degree turned and not yet a whole notch
+    double pinch_ = 1.0;  // the scale of the pinch since its last step
 };
 
 }  // namespace qtfront
