@@ -85,6 +85,37 @@ class Install(unittest.TestCase):
                 self.assertEqual(ElementTree.parse(icon).getroot().tag,
                                  "{http://www.w3.org/2000/svg}svg")
 
+    def test_the_tile_type_the_entry_names_is_known_with_the_types_installed(self):
+        # A scratch database of the system's types and those installed: a type the entry
+        # names that neither defines makes no file manager offer the program.
+        scratch = os.path.join(self.scratch, "mime")
+        os.makedirs(os.path.join(scratch, "packages"), exist_ok=True)
+        system = "/usr/share/mime/packages/freedesktop.org.xml"
+        if not os.path.isfile(system):
+            self.skipTest("shared-mime-info is not installed")
+        shutil.copy(system, os.path.join(scratch, "packages"))
+        ours = self.installed("share", "mime", "packages")
+        for name in sorted(os.listdir(ours)) if os.path.isdir(ours) else []:
+            shutil.copy(os.path.join(ours, name), os.path.join(scratch, "packages"))
+        built = subprocess.run(["update-mime-database", scratch], capture_output=True,
+                               text=True)
+        self.assertEqual(built.returncode, 0, built.stderr)
+        with open(os.path.join(scratch, "types"), encoding="utf-8") as listed:
+            known = set(listed.read().split())
+        with open(os.path.join(scratch, "globs2"), encoding="utf-8") as listed:
+            globs = [line.strip().split(":")[1:3] for line in listed if not line.startswith("#")]
+        with open(os.path.join(scratch, "subclasses"), encoding="utf-8") as listed:
+            parents = [line.split() for line in listed]
+        for edition in editions():
+            with self.subTest(edition=edition):
+                entry = self.installed("share", "applications", edition + ".desktop")
+                types = [t for t in entry_keys(entry)["MimeType"].split(";") if t]
+                # vela5 opens MBTiles by their name; rovina2 opens no tiles.
+                self.assertEqual("application/x-mbtiles" in types, edition == "vela5")
+        self.assertTrue("application/x-mbtiles" in known)
+        self.assertIn(["application/x-mbtiles", "*.mbtiles"], globs)
+        self.assertIn(["application/x-mbtiles", "application/vnd.sqlite3"], parents)
+
     def test_demo_data_is_installed_whole(self):
         demo = os.path.join(SOURCE_DIR, "data", "demo")
         names = sorted(os.listdir(demo))
