@@ -173,6 +173,9 @@ struct TiledMap {
     int64_t originRow;
     int32_t side;  // pixels, a multiple of 256
     uint32_t clock;
+    // Draws the shown layers onto a part of the window at (left, top), set by the first layer
+    // loaded (the map code does not reach the shape code).
+    void (*drawLayers)(HDC dc, int32_t left, int32_t top);
     TileBlock blocks[64];
     DecodedTile tiles[16];
 };

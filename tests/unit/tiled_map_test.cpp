@@ -21,6 +21,7 @@
 #include "app/program_entry.h"
 #include "app/start_file.h"
 #include "base/app_state.h"
+#include "base/projection.h"
 #include "map/fix_placement.h"
 #include "map/map_image.h"
 #include "platform/drawing/drawing_objects.h"
@@ -29,8 +30,10 @@
 #include "platform/text/text_encoding.h"
 #include "resources/command_ids.h"
 #include "shape/map_clear.h"
+#include "shape/shape_set_loader.h"
 #include "tests/unit/fake_frontend.h"
 #include "tests/unit/scratch_files.h"
+#include "tests/unit/shape_fixtures.h"
 
 namespace {
 
@@ -282,6 +285,64 @@ TEST_F(TiledMapTest, DrawingOnTheMapComesBackWithTheViewUntilTheMapIsCleared) {
     Fix(latitude, Longitude(kFirstColumn * 256.0 + 1500, kLevel));
     Fix(latitude, longitude);
     EXPECT_TRUE(CentreShows(latitude, longitude));
+}
+
+TEST_F(TiledMapTest, ALayerIsDrawnOnTheBlocksTheWindowMovesOnto) {
+    Open(WriteMbtiles("alps.mbtiles"));
+    const double y = kFirstRow * 256.0 + 300.5;
+    const double latitude = Latitude(y, kLevel);
+    const double west = kFirstColumn * 256.0 + 100;
+    Fix(latitude, Longitude(west + 200, kLevel));
+    // A line east along one row and one south along a column, from the first window far
+    // beyond it.
+    const auto toBytes = [](const shape_fixtures::Bytes& b) {
+        return std::string(b.begin(), b.end());
+    };
+    const double south = Latitude(y + 4000, kLevel);
+    const double column = Longitude(west + 500.5, kLevel);
+    const shape_fixtures::ShapeFiles set = shape_fixtures::BuildSet(
+        {shape_fixtures::PartsContents(
+             3, {0},
+             {{Longitude(west, kLevel), latitude}, {Longitude(west + 4000, kLevel), latitude}}),
+         shape_fixtures::PartsContents(3, {0}, {{column, latitude}, {column, south}})},
+        Longitude(west, kLevel), south, Longitude(west + 4000, kLevel), latitude + 0.01);
+    WriteBytes("line.shp", toBytes(set.shp));
+    WriteBytes("line.shx", toBytes(set.shx));
+    WriteBytes("line.dbf",
+               toBytes(shape_fixtures::BuildDbf({{"NAME", 20}}, {{"road"}, {"track"}})));
+    ASSERT_TRUE(LoadShapeSet(window, Path("line.shp").c_str()));
+    const auto lineAt = [&](double x) {
+        const ImagePixel pixel = ProjectToPixel(latitude, Longitude(x + 0.5, kLevel));
+        return MapAt(pixel.x, pixel.y);
+    };
+    const uint32_t line = lineAt(west + 50);
+    ASSERT_NE(line, TilePixel(kLevel, static_cast<int64_t>(west + 50), static_cast<int64_t>(y)));
+    // South-east, so that the window gains rows under its old columns as well as columns: the
+    // column's line runs down the new rows.
+    const TiledMap& t = appState.tiledMap;
+    const int64_t bottom = t.originRow * 256 + t.side;
+    Fix(Latitude(y + 500, kLevel), Longitude(west + 700, kLevel));
+    ASSERT_GT(t.originRow * 256 + t.side, bottom);
+    const int32_t columnX = ProjectToPixel(latitude, column).x;
+    ASSERT_GT(columnX, 0);
+    for (int64_t r = bottom - t.originRow * 256 + 3; r < t.side - 3; r += 29) {
+        EXPECT_EQ(MapAt(columnX, static_cast<int>(r)), line) << "row " << r;
+    }
+    Fix(latitude, Longitude(west + 200, kLevel));
+    // East twice, each move onto blocks drawn from tiles: the line runs on over them all.
+    for (double east : {west + 1400, west + 2600}) {
+        const double edge = static_cast<double>(t.originColumn * 256 + t.side);
+        Fix(latitude, Longitude(east, kLevel));
+        const double newEdge = static_cast<double>(t.originColumn * 256 + t.side);
+        ASSERT_GT(newEdge, edge);
+        for (double x = edge + 3; x < newEdge - 3 && x < west + 3990; x += 37) {
+            EXPECT_EQ(lineAt(x), line) << "at " << x - edge << " past the old edge";
+        }
+    }
+    // Back west: the blocks kept in the cache come back with their line.
+    Fix(latitude, Longitude(west + 200, kLevel));
+    EXPECT_EQ(lineAt(west + 50), line);
+    EXPECT_EQ(lineAt(west + 700), line);
 }
 
 TEST_F(TiledMapTest, ALongDriveWithTheTrackOnStaysWithinTheStatedMemory) {
