@@ -32,6 +32,7 @@
 #include "shape/map_clear.h"
 #include "shape/shape_set_loader.h"
 #include "tests/unit/fake_frontend.h"
+#include "tests/unit/png_headers.h"
 #include "tests/unit/scratch_files.h"
 #include "tests/unit/shape_fixtures.h"
 
@@ -67,30 +68,9 @@ QByteArray TileBytes(int level, int column, int row, const char* format = "PNG",
     return bytes;
 }
 
-uint32_t Crc32(const std::string& bytes) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char c : bytes) {
-        crc ^= c;
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-std::string Word(uint32_t v) {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-            static_cast<char>(v)};
-}
-
-std::string Chunk(const std::string& type, const std::string& data) {
-    return Word(static_cast<uint32_t>(data.size())) + type + data + Word(Crc32(type + data));
-}
-
 // A PNG of a few hundred bytes whose header claims 65535 x 65535 pixels.
 QByteArray HugePng() {
-    std::string ihdr = Word(65535) + Word(65535) + std::string("\x08\x02\x00\x00\x00", 5);
-    std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", ihdr) +
-                      Chunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) +
-                      Chunk("IEND", "");
+    const std::string png = testing_support::PngClaiming(65535, 65535);
     return QByteArray(png.data(), static_cast<qsizetype>(png.size()));
 }
 
