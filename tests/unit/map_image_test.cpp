@@ -418,16 +418,16 @@ TEST_F(MapImage, AnImageAboveTheBudgetIsRefusedWithTheWayToATiledMap) {
     } cases[] = {
         {"RGB 8192 x 8192", Write("big.png", testing_support::PngClaiming(8192, 8192)),
          "Error: the image is 8192 x 8192 pixels, more than the 67 megapixels a map image may "
-         "have; make a tiled map of it with gdal_translate -of COG IMAGE MAP.tif (or -of MBTiles "
-         "IMAGE MAP.mbtiles) and load that"},
+         "have; make a tiled map of it with gdal_translate -of MBTiles IMAGE "
+         "MAP.mbtiles and load that"},
         {"a palette scan", Write("scan.png", testing_support::PngClaiming(12000, 9000, 3)),
          "Error: the image is 12000 x 9000 pixels, more than the 67 megapixels a map image may "
-         "have; make a tiled map of it with gdal_translate -of COG IMAGE MAP.tif (or -of MBTiles "
-         "IMAGE MAP.mbtiles) and load that"},
+         "have; make a tiled map of it with gdal_translate -of MBTiles IMAGE "
+         "MAP.mbtiles and load that"},
         {"a BMP", Write("big.bmp", bmpHeader),
          "Error: the image is 12000 x 9000 pixels, more than the 67 megapixels a map image may "
-         "have; make a tiled map of it with gdal_translate -of COG IMAGE MAP.tif (or -of MBTiles "
-         "IMAGE MAP.mbtiles) and load that"},
+         "have; make a tiled map of it with gdal_translate -of MBTiles IMAGE "
+         "MAP.mbtiles and load that"},
         {"within the limit, no pixels",
          Write("small.png", testing_support::PngClaiming(8000, 8000)), "Error: can't read file"},
     };
