@@ -127,6 +127,17 @@ struct CursorMarks {
 
 // Two reference points tying the map image to the earth: degrees (north and east positive) and
 // the image pixel at each.
+// The Shape menu's styles a shapefile load drew with.
+struct LayerStyle {
+    int32_t penSize;
+    int32_t penRed;
+    int32_t penGreen;
+    int32_t penBlue;
+    float penIntensity;
+    int32_t autoColor;
+    int32_t labelsOn;
+};
+
 struct MapCalibration {
     double lat1;
     double lon1;
@@ -318,6 +329,7 @@ struct AppState {
     WCHAR shownCalibrationPath[260];
     // The shapefile layers drawn on that map (or on a generated surface) since it was loaded
     WCHAR shownLayerPaths[kMostShownLayers][260];
+    LayerStyle shownLayerStyles[kMostShownLayers];  // what each was drawn with
     int32_t shownLayerCount;
 
     // NMEA output window: one snapshot of nmeaText and a blank per opening

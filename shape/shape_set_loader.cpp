@@ -25,6 +25,21 @@ BOOL Refuse(HWND owner, int32_t status, ShapeSetFiles* files, HGEOSYSTEM system)
     return FALSE;
 }
 
+LayerStyle CurrentStyle() {
+    return {appState.penSize,      appState.penRed,    appState.penGreen, appState.penBlue,
+            appState.penIntensity, appState.autoColor, appState.labelsOn};
+}
+
+void UseStyle(const LayerStyle& style) {
+    appState.penSize = style.penSize;
+    appState.penRed = style.penRed;
+    appState.penGreen = style.penGreen;
+    appState.penBlue = style.penBlue;
+    appState.penIntensity = style.penIntensity;
+    appState.autoColor = style.autoColor;
+    appState.labelsOn = style.labelsOn;
+}
+
 // Draws every record of the set at `path` onto MapSurface, without a message.
 void DrawLayerQuietly(LPCWSTR path) {
     ShapeSetFiles files;
@@ -65,9 +80,13 @@ void DrawShownLayersOn(HDC dc, int32_t left, int32_t top) {
     appState.calibration.x2 -= left;
     appState.calibration.y1 -= top;
     appState.calibration.y2 -= top;
+    // Each layer in the styles it was loaded with, whatever the Shape menu says now.
+    const LayerStyle style = CurrentStyle();
     for (int32_t k = 0; k < appState.shownLayerCount; ++k) {
+        UseStyle(appState.shownLayerStyles[k]);
         DrawLayerQuietly(appState.shownLayerPaths[k]);
     }
+    UseStyle(style);
     appState.calibration = calibration;
     appState.mapSurfaceDc = surface;
 }
@@ -132,6 +151,7 @@ BOOL LoadShapeSet(HWND owner, LPCWSTR path) {
     if (appState.shownLayerCount < kMostShownLayers &&
         GetFullPathNameW(path, kPathCapacity, appState.shownLayerPaths[appState.shownLayerCount],
                          nullptr)) {
+        appState.shownLayerStyles[appState.shownLayerCount] = CurrentStyle();
         ++appState.shownLayerCount;
     }
     appState.tiledMap.drawLayers = DrawShownLayersOn;

@@ -297,6 +297,9 @@ TEST_F(TiledMapTest, ALayerIsDrawnOnTheBlocksTheWindowMovesOnto) {
     };
     const uint32_t line = lineAt(west + 50);
     ASSERT_NE(line, TilePixel(kLevel, static_cast<int64_t>(west + 50), static_cast<int64_t>(y)));
+    // A pen chosen after the load is for the next load: the layer keeps its own.
+    appState.penRed = 255 - appState.penRed;
+    appState.penGreen = 255 - appState.penGreen;
     // South-east, so that the window gains rows under its old columns as well as columns: the
     // column's line runs down the new rows.
     const TiledMap& t = appState.tiledMap;
