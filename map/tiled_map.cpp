@@ -296,12 +296,20 @@ void MoveWindow(int64_t column, int64_t row) {
     }
 }
 
-void DrawWholeWindow(HDC dc) {
+// The whole window from the cache and the tiles; with `layers`, the layers then drawn onto
+// the blocks that came from tiles (the window calibrated already).
+void DrawWholeWindow(HDC dc, bool layers) {
     const TiledMap& t = Tiled();
-    for (int32_t j = 0; j < Blocks(); ++j) {
-        for (int32_t i = 0; i < Blocks(); ++i) {
-            DrawBlock(dc, i * kBlock, j * kBlock, t.originColumn + i, t.originRow + j);
+    const int32_t n = Blocks();
+    std::vector<uint8_t> fresh(static_cast<size_t>(n) * n, 0);
+    for (int32_t j = 0; j < n; ++j) {
+        for (int32_t i = 0; i < n; ++i) {
+            fresh[j * n + i] = static_cast<uint8_t>(
+                DrawBlock(dc, i * kBlock, j * kBlock, t.originColumn + i, t.originRow + j));
         }
+    }
+    if (layers && t.drawLayers != nullptr && appState.shownLayerCount > 0) {
+        DrawLayersOnBlocks(fresh, 0, 0, n, n);
     }
 }
 
@@ -368,7 +376,7 @@ int32_t OpenTiledMap(HWND window, LPCWSTR path) {
         static_cast<int64_t>(std::floor(MercatorColumn(longitude, t.level) / kBlock)) - half;
     t.originRow = -half;
     InstallMapSurface(bitmap);
-    DrawWholeWindow(appState.mapSurfaceDc);
+    DrawWholeWindow(appState.mapSurfaceDc, false);
     CalibrateWindow();
     appState.view.viewCenterX =
         static_cast<int32_t>(std::floor(MercatorColumn(longitude, t.level)) -
@@ -436,8 +444,8 @@ BOOL StepTiledMapLevel(int32_t step) {
     const int64_t half = Blocks() / 2;
     t.originColumn = static_cast<int64_t>(std::floor(x / kBlock)) - half;
     t.originRow = static_cast<int64_t>(std::floor(y / kBlock)) - half;
-    DrawWholeWindow(window);
     CalibrateWindow();
+    DrawWholeWindow(window, true);
     appState.view.viewCenterX =
         static_cast<int32_t>(x - static_cast<double>(t.originColumn * kBlock));
     appState.view.viewCenterY = static_cast<int32_t>(y - static_cast<double>(t.originRow * kBlock));
@@ -447,6 +455,6 @@ BOOL StepTiledMapLevel(int32_t step) {
 BOOL ClearTiledMap() {
     if (Tiled().source == nullptr) return FALSE;
     DropBlocks();
-    DrawWholeWindow(appState.mapSurfaceDc);
+    DrawWholeWindow(appState.mapSurfaceDc, false);
     return TRUE;
 }

@@ -326,6 +326,19 @@ TEST_F(TiledMapTest, ALayerIsDrawnOnTheBlocksTheWindowMovesOnto) {
     Fix(latitude, Longitude(west + 200, kLevel));
     EXPECT_EQ(lineAt(west + 50), line);
     EXPECT_EQ(lineAt(west + 700), line);
+    // A level coarser, a window drawn from tiles: the line is drawn there too.
+    ASSERT_TRUE(StepTiledMapLevel(-1));
+    EXPECT_EQ(lineAt(west + 200), line);
+    EXPECT_EQ(lineAt(west + 1000), line);
+    ASSERT_TRUE(StepTiledMapLevel(1));
+    EXPECT_EQ(lineAt(west + 50), line);
+    // A clear takes the layer off the map, and the blocks the window moves onto stay bare.
+    ClearMap(window);
+    EXPECT_NE(lineAt(west + 50), line);
+    const double edge = static_cast<double>(t.originColumn * 256 + t.side);
+    Fix(latitude, Longitude(west + 1400, kLevel));
+    ASSERT_GT(static_cast<double>(t.originColumn * 256 + t.side), edge);
+    EXPECT_NE(lineAt(edge + 10), line);
 }
 
 TEST_F(TiledMapTest, ALongDriveWithTheTrackOnStaysWithinTheStatedMemory) {
