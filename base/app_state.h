@@ -159,6 +159,7 @@ struct TileBlock {
     int64_t column;  // in blocks: the level's pixel columns / 256
     int64_t row;     // in blocks of rows of equal latitude steps from the anchor
     uint32_t age;
+    int32_t layers;  // the shown layers when it was kept, which it holds
     HBITMAP bitmap;
     HDC dc;
 };

@@ -145,13 +145,15 @@ TileBlock* CachedBlock(int64_t column, int64_t row) {
     return nullptr;
 }
 
-// A block of the window: what was drawn on it when it was last in the window, else its tiles
-// (the result is then 1).
+// A block of the window: what was drawn on it when it was last in the window, else its tiles.
+// 1 when it needs the layers drawn on it: drawn from tiles, or kept before a layer was loaded
+// (the layers it holds are drawn again, the same pixels in the same styles).
 int32_t DrawBlock(HDC dest, int32_t x, int32_t y, int64_t column, int64_t row) {
     if (TileBlock* block = CachedBlock(column, row)) {
         BitBlt(dest, x, y, kBlock, kBlock, block->dc, 0, 0, SRCCOPY);
+        const int32_t lacking = block->layers < appState.shownLayerCount ? 1 : 0;
         DropBlock(block);
-        return 0;
+        return lacking;
     }
     DrawBlockFromTiles(dest, x, y, column, row);
     return 1;
@@ -220,6 +222,7 @@ void KeepLeavingBlock(HDC window, int32_t x, int32_t y, int64_t column, int64_t 
     slot->column = column;
     slot->row = row;
     slot->age = ++t.clock;
+    slot->layers = appState.shownLayerCount;
     slot->bitmap = keptBitmap;
     slot->dc = kept;
 }

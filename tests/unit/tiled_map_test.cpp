@@ -273,6 +273,11 @@ TEST_F(TiledMapTest, ALayerIsDrawnOnTheBlocksTheWindowMovesOnto) {
     const double latitude = Latitude(y, kLevel);
     const double west = kFirstColumn * 256.0 + 100;
     Fix(latitude, Longitude(west + 200, kLevel));
+    // A stamp, so that its block is kept when the window leaves it, before the layer is loaded.
+    appState.trackOn = 1;
+    PaintMapView(window);
+    appState.trackOn = 0;
+    Fix(latitude, Longitude(west + 1400, kLevel));
     // A line east along one row and one south along a column, from the first window far
     // beyond it.
     const auto toBytes = [](const shape_fixtures::Bytes& b) {
@@ -295,8 +300,21 @@ TEST_F(TiledMapTest, ALayerIsDrawnOnTheBlocksTheWindowMovesOnto) {
         const ImagePixel pixel = ProjectToPixel(latitude, Longitude(x + 0.5, kLevel));
         return MapAt(pixel.x, pixel.y);
     };
-    const uint32_t line = lineAt(west + 50);
-    ASSERT_NE(line, TilePixel(kLevel, static_cast<int64_t>(west + 50), static_cast<int64_t>(y)));
+    const uint32_t line = lineAt(west + 1400);
+    ASSERT_NE(line, TilePixel(kLevel, static_cast<int64_t>(west + 1400), static_cast<int64_t>(y)));
+    // Back west, onto the kept block and blocks drawn from tiles, all given the line.
+    Fix(latitude, Longitude(west + 200, kLevel));
+    // The stamp is there, under the line as if the layer had been loaded over it.
+    int stamped = 0;
+    for (int dy = -4; dy <= 4; ++dy) {
+        for (int dx = -4; dx <= 4; ++dx) {
+            stamped += MapAt(appState.view.viewCenterX + dx, appState.view.viewCenterY + dy) ==
+                       0xFF00FF00u;
+        }
+    }
+    EXPECT_GT(stamped, 0);
+    EXPECT_EQ(CentrePixel(), line);
+    for (double x = west + 3; x < west + 600; x += 17) EXPECT_EQ(lineAt(x), line) << x - west;
     // A pen chosen after the load is for the next load: the layer keeps its own.
     appState.penRed = 255 - appState.penRed;
     appState.penGreen = 255 - appState.penGreen;
