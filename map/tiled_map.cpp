@@ -294,8 +294,9 @@ void MoveWindow(int64_t column, int64_t row) {
         const bool west = newColumns[1] >= newColumns[0] && newColumns[0] == 0;
         const int32_t left = newColumns[1] < newColumns[0] ? 0 : west ? newColumns[1] + 1 : 0;
         const int32_t width = newColumns[1] < newColumns[0] ? n : west ? n - left : newColumns[0];
-        if (width > 0)
+        if (width > 0) {
             DrawLayersOnBlocks(fresh, left, newRows[0], width, newRows[1] - newRows[0] + 1);
+        }
     }
 }
 
