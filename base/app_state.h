@@ -127,6 +127,17 @@ struct CursorMarks {
 
 // Two reference points tying the map image to the earth: degrees (north and east positive) and
 // the image pixel at each.
+// The Shape menu's styles a shapefile load drew with.
+struct LayerStyle {
+    int32_t penSize;
+    int32_t penRed;
+    int32_t penGreen;
+    int32_t penBlue;
+    float penIntensity;
+    int32_t autoColor;
+    int32_t labelsOn;
+};
+
 struct MapCalibration {
     double lat1;
     double lon1;
@@ -148,6 +159,7 @@ struct TileBlock {
     int64_t column;  // in blocks: the level's pixel columns / 256
     int64_t row;     // in blocks of rows of equal latitude steps from the anchor
     uint32_t age;
+    int32_t layers;  // the shown layers when it was kept, which it holds
     HBITMAP bitmap;
     HDC dc;
 };
@@ -173,6 +185,9 @@ struct TiledMap {
     int64_t originRow;
     int32_t side;  // pixels, a multiple of 256
     uint32_t clock;
+    // Draws the shown layers onto a part of the window at (left, top), set by the first layer
+    // loaded (the map code does not reach the shape code).
+    void (*drawLayers)(HDC dc, int32_t left, int32_t top);
     TileBlock blocks[64];
     DecodedTile tiles[16];
 };
@@ -315,6 +330,7 @@ struct AppState {
     WCHAR shownCalibrationPath[260];
     // The shapefile layers drawn on that map (or on a generated surface) since it was loaded
     WCHAR shownLayerPaths[kMostShownLayers][260];
+    LayerStyle shownLayerStyles[kMostShownLayers];  // what each was drawn with
     int32_t shownLayerCount;
 
     // NMEA output window: one snapshot of nmeaText and a blank per opening

@@ -1,5 +1,7 @@
 #include "map/map_image.h"
 
+#include <string>
+
 #include "base/app_state.h"
 #include "base/file_names.h"
 #include "base/map_surface.h"
@@ -29,6 +31,18 @@ void KeepShownMapPath() {
     }
     appState.shownLayerCount = 0;
 }
+
+#if !EDITION_ROVINA2
+// An image too large to hold whole, and how to make a tiled map of it, which is read by parts.
+std::u16string TooLargeText(int32_t width, int32_t height) {
+    const std::string text =
+        "the image is " + std::to_string(width) + " x " + std::to_string(height) +
+        " pixels, more than the " + std::to_string(ImageBudgetMegapixels()) +
+        " megapixels a map image may have; make a tiled map of it with gdal_translate -of "
+        "MBTiles IMAGE MAP.mbtiles and load that";
+    return std::u16string(text.begin(), text.end());
+}
+#endif
 
 BOOL Fail(HWND window, LPCWSTR text) {
     MessageBoxW(window, text, u"Error", MB_OK);
@@ -88,6 +102,12 @@ BOOL LoadMapImageFile(HWND window) {
     // Decoded before anything is released: a file that is no image leaves the current map,
     // its backup and the image size the view knows as they were.
     HBITMAP image = DecodeMapImage(appState.mapImagePath);
+#if !EDITION_ROVINA2
+    int32_t width = 0, height = 0;
+    if (image == nullptr && ImageFileAboveBudget(appState.mapImagePath, &width, &height)) {
+        return Fail(window, TooLargeText(width, height).c_str());
+    }
+#endif
     if (image == nullptr) return Fail(window, u"can't read file");
     appState.generatedMap = 0;
     ReleaseBackupImage();

@@ -1,6 +1,8 @@
 #include "map/tiled_map.h"
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "base/app_state.h"
 #include "base/map_surface.h"
@@ -144,13 +146,45 @@ TileBlock* CachedBlock(int64_t column, int64_t row) {
 }
 
 // A block of the window: what was drawn on it when it was last in the window, else its tiles.
-void DrawBlock(HDC dest, int32_t x, int32_t y, int64_t column, int64_t row) {
+// 1 when it needs the layers drawn on it: drawn from tiles, or kept before a layer was loaded
+// (the layers it holds are drawn again, the same pixels in the same styles).
+int32_t DrawBlock(HDC dest, int32_t x, int32_t y, int64_t column, int64_t row) {
     if (TileBlock* block = CachedBlock(column, row)) {
         BitBlt(dest, x, y, kBlock, kBlock, block->dc, 0, 0, SRCCOPY);
+        const int32_t lacking = block->layers < appState.shownLayerCount ? 1 : 0;
         DropBlock(block);
-        return;
+        return lacking;
     }
     DrawBlockFromTiles(dest, x, y, column, row);
+    return 1;
+}
+
+// The layers drawn onto the blocks (i, j) of the window's rectangle of blocks from (left, top),
+// `width` x `height`, that `fresh` marks: the rectangle copied aside, the layers drawn there
+// only, and the marked blocks copied back. The others already hold their layers.
+void DrawLayersOnBlocks(const std::vector<uint8_t>& fresh, int32_t left, int32_t top, int32_t width,
+                        int32_t height) {
+    const int32_t n = Blocks();
+    bool any = false;
+    for (int32_t j = top; j < top + height; ++j) {
+        for (int32_t i = left; i < left + width; ++i) any = any || fresh[j * n + i] != 0;
+    }
+    if (!any) return;
+    HBITMAP bitmap = CreateBitmap(width * kBlock, height * kBlock, 1, 32, nullptr);
+    if (bitmap == nullptr) return;
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, bitmap);
+    HDC window = appState.mapSurfaceDc;
+    BitBlt(dc, 0, 0, width * kBlock, height * kBlock, window, left * kBlock, top * kBlock, SRCCOPY);
+    Tiled().drawLayers(dc, left * kBlock, top * kBlock);
+    for (int32_t j = top; j < top + height; ++j) {
+        for (int32_t i = left; i < left + width; ++i) {
+            if (fresh[j * n + i] == 0) continue;
+            BitBlt(window, i * kBlock, j * kBlock, kBlock, kBlock, dc, (i - left) * kBlock,
+                   (j - top) * kBlock, SRCCOPY);
+        }
+    }
+    ReleaseSurface(&dc, &bitmap);
 }
 
 // A block leaving the window is kept when something was drawn on it, in the slot of the
@@ -188,6 +222,7 @@ void KeepLeavingBlock(HDC window, int32_t x, int32_t y, int64_t column, int64_t 
     slot->column = column;
     slot->row = row;
     slot->age = ++t.clock;
+    slot->layers = appState.shownLayerCount;
     slot->bitmap = keptBitmap;
     slot->dc = kept;
 }
@@ -208,6 +243,10 @@ void MoveWindow(int64_t column, int64_t row) {
     SelectObject(dc, bitmap);
     HDC old = appState.mapSurfaceDc;
     const int32_t n = Blocks();
+    // The blocks drawn from tiles, and the columns and rows new to the window.
+    std::vector<uint8_t> fresh(static_cast<size_t>(n) * n, 0);
+    int32_t newColumns[2] = {n, -1};
+    int32_t newRows[2] = {n, -1};
     for (int32_t j = 0; j < n; ++j) {
         for (int32_t i = 0; i < n; ++i) {
             const int64_t oldColumn = t.originColumn + i;
@@ -226,7 +265,14 @@ void MoveWindow(int64_t column, int64_t row) {
                        static_cast<int32_t>((newColumn - t.originColumn) * kBlock),
                        static_cast<int32_t>((newRow - t.originRow) * kBlock), SRCCOPY);
             } else {
-                DrawBlock(dc, i * kBlock, j * kBlock, newColumn, newRow);
+                fresh[j * n + i] =
+                    static_cast<uint8_t>(DrawBlock(dc, i * kBlock, j * kBlock, newColumn, newRow));
+                const bool columnNew =
+                    newColumn < t.originColumn || newColumn >= t.originColumn + n;
+                int32_t* span = columnNew ? newColumns : newRows;
+                const int32_t at = columnNew ? i : j;
+                if (at < span[0]) span[0] = at;
+                if (at > span[1]) span[1] = at;
             }
         }
     }
@@ -239,14 +285,35 @@ void MoveWindow(int64_t column, int64_t row) {
     InstallMapSurface(bitmap);
     appState.mapLoaded = mapLoaded;
     CalibrateWindow();
+    // The new strip, at most two rectangles: the new columns whole, and the new rows beside them.
+    if (t.drawLayers == nullptr || appState.shownLayerCount == 0) return;
+    if (newColumns[1] >= newColumns[0]) {
+        DrawLayersOnBlocks(fresh, newColumns[0], 0, newColumns[1] - newColumns[0] + 1, n);
+    }
+    if (newRows[1] >= newRows[0]) {
+        const bool west = newColumns[1] >= newColumns[0] && newColumns[0] == 0;
+        const int32_t left = newColumns[1] < newColumns[0] ? 0 : west ? newColumns[1] + 1 : 0;
+        const int32_t width = newColumns[1] < newColumns[0] ? n : west ? n - left : newColumns[0];
+        if (width > 0) {
+            DrawLayersOnBlocks(fresh, left, newRows[0], width, newRows[1] - newRows[0] + 1);
+        }
+    }
 }
 
-void DrawWholeWindow(HDC dc) {
+// The whole window from the cache and the tiles; with `layers`, the layers then drawn onto
+// the blocks that came from tiles (the window calibrated already).
+void DrawWholeWindow(HDC dc, bool layers) {
     const TiledMap& t = Tiled();
-    for (int32_t j = 0; j < Blocks(); ++j) {
-        for (int32_t i = 0; i < Blocks(); ++i) {
-            DrawBlock(dc, i * kBlock, j * kBlock, t.originColumn + i, t.originRow + j);
+    const int32_t n = Blocks();
+    std::vector<uint8_t> fresh(static_cast<size_t>(n) * n, 0);
+    for (int32_t j = 0; j < n; ++j) {
+        for (int32_t i = 0; i < n; ++i) {
+            fresh[j * n + i] = static_cast<uint8_t>(
+                DrawBlock(dc, i * kBlock, j * kBlock, t.originColumn + i, t.originRow + j));
         }
+    }
+    if (layers && t.drawLayers != nullptr && appState.shownLayerCount > 0) {
+        DrawLayersOnBlocks(fresh, 0, 0, n, n);
     }
 }
 
@@ -349,7 +416,7 @@ int32_t OpenTiledMap(HWND window, LPCWSTR path) {
         static_cast<int64_t>(std::floor(MercatorColumn(longitude, t.level) / kBlock)) - half;
     t.originRow = -half;
     InstallMapSurface(bitmap);
-    DrawWholeWindow(appState.mapSurfaceDc);
+    DrawWholeWindow(appState.mapSurfaceDc, false);
     CalibrateWindow();
     appState.view.viewCenterX =
         static_cast<int32_t>(std::floor(MercatorColumn(longitude, t.level)) -
@@ -417,8 +484,8 @@ BOOL StepTiledMapLevel(int32_t step) {
     const int64_t half = Blocks() / 2;
     t.originColumn = static_cast<int64_t>(std::floor(x / kBlock)) - half;
     t.originRow = static_cast<int64_t>(std::floor(y / kBlock)) - half;
-    DrawWholeWindow(window);
     CalibrateWindow();
+    DrawWholeWindow(window, true);
     appState.view.viewCenterX =
         static_cast<int32_t>(x - static_cast<double>(t.originColumn * kBlock));
     appState.view.viewCenterY = static_cast<int32_t>(y - static_cast<double>(t.originRow * kBlock));
@@ -428,6 +495,6 @@ BOOL StepTiledMapLevel(int32_t step) {
 BOOL ClearTiledMap() {
     if (Tiled().source == nullptr) return FALSE;
     DropBlocks();
-    DrawWholeWindow(appState.mapSurfaceDc);
+    DrawWholeWindow(appState.mapSurfaceDc, false);
     return TRUE;
 }

@@ -8,12 +8,14 @@ constexpr LPCWSTR kWarningCaption = u"Shapefile Warning";
 
 }  // namespace
 
-HGEOSYSTEM OpenLayerSystem(HWND owner, const ShapeSetFiles& files, const ShapeIndex& index) {
+HGEOSYSTEM OpenLayerSystem(HWND owner, const ShapeSetFiles& files, const ShapeIndex& index,
+                           int32_t warn) {
     if (files.prjText == nullptr && files.prjUnreadable == 0) return nullptr;
     int32_t kind = 0;
     HGEOSYSTEM system =
         files.prjText != nullptr ? OpenCoordinateSystem(files.prjText, &kind) : nullptr;
     if (system == nullptr) {
+        if (warn == 0) return nullptr;
         MessageBoxW(owner,
                     u"Warning! can't read the .prj file: the layer is drawn as if in degrees",
                     kWarningCaption, MB_OK);
@@ -30,6 +32,10 @@ HGEOSYSTEM OpenLayerSystem(HWND owner, const ShapeSetFiles& files, const ShapeIn
     if (!CoordinatesToDegrees(system, (index.xMin + index.xMax) / 2, (index.yMin + index.yMax) / 2,
                               &longitude, &latitude) &&
         MissingGridName(system, grid, sizeof grid)) {
+        if (warn == 0) {
+            CloseCoordinateSystem(system);
+            return nullptr;
+        }
         // Widened byte by byte, as every text the program shows.
         const std::string text = std::string(
                                      "Warning! can't read the .prj file: it needs the "

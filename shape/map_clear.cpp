@@ -18,7 +18,10 @@ BOOL ClearMap(HWND) {
     }
 
     // A tiled map is drawn again from its tiles; nothing is ever written into them.
-    if (ClearTiledMap()) return TRUE;
+    if (ClearTiledMap()) {
+        appState.shownLayerCount = 0;  // nor are its layers drawn on as the window moves
+        return TRUE;
+    }
     // An image map is read again from its file. The file is decoded first: when it can no
     // longer be read, the current map stays on screen with what was drawn on it.
     HBITMAP image = DecodeMapImage(appState.mapImagePath);

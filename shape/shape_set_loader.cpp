@@ -25,7 +25,71 @@ BOOL Refuse(HWND owner, int32_t status, ShapeSetFiles* files, HGEOSYSTEM system)
     return FALSE;
 }
 
+LayerStyle CurrentStyle() {
+    return {appState.penSize,      appState.penRed,    appState.penGreen, appState.penBlue,
+            appState.penIntensity, appState.autoColor, appState.labelsOn};
+}
+
+void UseStyle(const LayerStyle& style) {
+    appState.penSize = style.penSize;
+    appState.penRed = style.penRed;
+    appState.penGreen = style.penGreen;
+    appState.penBlue = style.penBlue;
+    appState.penIntensity = style.penIntensity;
+    appState.autoColor = style.autoColor;
+    appState.labelsOn = style.labelsOn;
+}
+
+// Draws every record of the set at `path` onto MapSurface, without a message.
+void DrawLayerQuietly(LPCWSTR path) {
+    ShapeSetFiles files;
+    if (!OpenShapeSetFiles(path, &files)) return;
+    ShapeIndex index{};
+    if (ReadShapeIndex(&files.shp, &files.shx, &index) == kShapeReadOk) {
+        HGEOSYSTEM system = OpenLayerSystem(nullptr, files, index, 0);
+        AttributeLayout layout{};
+#if EDITION_ROVINA2
+        const BOOL located = LocateHeldAttributeFields(&files.dbf, &layout);
+#else
+        const BOOL located = LocateAttributeFields(&files.dbf, index.recordCount, &layout);
+#endif
+        if (located) {
+            MakeStylePen();
+            ShapeWalk walk{};
+            StartShapeWalk(&files.shp, &files.shx, index, &walk);
+            ShapeRecord record{};
+            RecordAttributes attributes{};
+            while (NextShapeRecord(&walk, &record) == kShapeReadOk) {
+                ApplyRecordAttributes(layout, &files.dbf, record.index, &attributes);
+                DrawShapeRecord(record, attributes.labelText, layout.labelField.present, system);
+            }
+        }
+        CloseCoordinateSystem(system);
+    }
+    CloseShapeSetFiles(&files);
+}
+
 }  // namespace
+
+void DrawShownLayersOn(HDC dc, int32_t left, int32_t top) {
+    HDC surface = appState.mapSurfaceDc;
+    const MapCalibration calibration = appState.calibration;
+    // The calibration is linear in pixels: moving its reference pixels moves the whole map.
+    appState.mapSurfaceDc = dc;
+    appState.calibration.x1 -= left;
+    appState.calibration.x2 -= left;
+    appState.calibration.y1 -= top;
+    appState.calibration.y2 -= top;
+    // Each layer in the styles it was loaded with, whatever the Shape menu says now.
+    const LayerStyle style = CurrentStyle();
+    for (int32_t k = 0; k < appState.shownLayerCount; ++k) {
+        UseStyle(appState.shownLayerStyles[k]);
+        DrawLayerQuietly(appState.shownLayerPaths[k]);
+    }
+    UseStyle(style);
+    appState.calibration = calibration;
+    appState.mapSurfaceDc = surface;
+}
 
 BOOL LoadShapeSet(HWND owner, LPCWSTR path) {
     ShapeSetFiles files;
@@ -87,7 +151,9 @@ BOOL LoadShapeSet(HWND owner, LPCWSTR path) {
     if (appState.shownLayerCount < kMostShownLayers &&
         GetFullPathNameW(path, kPathCapacity, appState.shownLayerPaths[appState.shownLayerCount],
                          nullptr)) {
+        appState.shownLayerStyles[appState.shownLayerCount] = CurrentStyle();
         ++appState.shownLayerCount;
     }
+    appState.tiledMap.drawLayers = DrawShownLayersOn;
     return TRUE;
 }

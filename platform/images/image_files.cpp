@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <algorithm>
@@ -162,6 +163,36 @@ HBITMAP LoadImageBitmap(LPCWSTR path, bool bmpOnly) {
 }
 
 }  // namespace
+
+BOOL ImageFileAboveBudget(LPCWSTR path, int32_t* width, int32_t* height) {
+    if (path == nullptr || path[0] == 0) return FALSE;
+    QFile file(QString::fromUtf16(path));
+    if (!file.open(QIODevice::ReadOnly)) return FALSE;
+    QImageReader reader(&file);
+    if (!reader.canRead()) return FALSE;
+    const QSize claimed = reader.size();
+    const int64_t w = std::abs(int64_t{claimed.width()});
+    const int64_t h = claimed.height() == INT_MIN ? 0 : std::abs(int64_t{claimed.height()});
+    if (w == 0 || h == 0) return FALSE;
+    bool above = w > kMostSide || h > kMostSide || w * h > kMostPixels;
+    if (!above) {
+        const QSize size(static_cast<int>(w), static_cast<int>(h));
+        // What the decoding holds at once, as DecodeImageFile counts it.
+        const int64_t held =
+            ImageBytes(size, reader.imageFormat()) + std::max<int64_t>(file.size(), w * h * 4);
+        // One that takes the whole memory never fits beside the window's other bitmaps.
+        above = held >= platform::kBitmapMemory;
+    }
+    if (!above) return FALSE;
+    *width = static_cast<int32_t>(w);
+    *height = static_cast<int32_t>(h);
+    return TRUE;
+}
+
+int32_t ImageBudgetMegapixels() {
+    // The reader's 32-bit image and the words made of it.
+    return static_cast<int32_t>(platform::kBitmapMemory / 8 / 1000000);
+}
 
 HBITMAP SHLoadImageFile(LPCWSTR path) {
     return LoadImageBitmap(path, false);

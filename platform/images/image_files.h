@@ -14,3 +14,10 @@
 HBITMAP SHLoadImageFile(LPCWSTR path);
 // The same for BMP files only.
 HBITMAP SHLoadDIBitmap(LPCWSTR path);
+// TRUE when the header of the image file at `path` claims more pixels than a map image can
+// ever have: more than 2^24 on a side or 2^28 in all, or so many that decoding them would take
+// the whole bitmap memory; `width` and `height` are then the claimed size. Only the header is
+// read. FALSE for every other file.
+BOOL ImageFileAboveBudget(LPCWSTR path, int32_t* width, int32_t* height);
+// The megapixels of the largest 32-bit image the bitmap memory holds while it is decoded.
+int32_t ImageBudgetMegapixels();

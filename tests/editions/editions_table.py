@@ -217,6 +217,14 @@ CASES = [Case(*row) for row in [
          ['file "Open File" name "log.txt" ' + LOG_FILTERS["rovina2"] + " mustexist"]),
         ([f'dialog 105 ended 1 1007="{TYPED_GPX}"'], [f'dialog 108 ended 1 1006="{TYPED_GPX}"']),
     ]),
+    # An image too large to hold: vela5 tells how to make a tiled map of it, rovina2 keeps its
+    # message.
+    ("too_large_bitmap", "too_large.script", (0, 0), {}, [
+        ([image_dialog("vela5", "home.bmp")], [image_dialog("rovina2", "home.bmp")]),
+        (['box "Error" "the image is 12000 x 9000 pixels, more than the 67 megapixels a map '
+          'image may have; make a tiled map of it with gdal_translate -of MBTiles IMAGE '
+          'MAP.mbtiles and load that"'], ['box "Error" "can\'t read file"']),
+    ]),
     # vela5's "erase" clears the map too, rovina2's keeps what is drawn on it.
     ("erase_keeps_stamps", "erase_keeps_stamps.script", (0, 0), {}, MAP_DIALOGS + [
         (['box "Message" "Stopping GPS com port"'], ['box "Message" "Stopping GPS"']),
@@ -263,6 +271,11 @@ class Editions(unittest.TestCase):
         with open(os.path.join(cls.scratch, "tiny.gif"), "wb") as gif:
             gif.write(bytes.fromhex("47494638396108000800f00000ff000000000021f90400000000002c"
                                     "0000000008000800000207848fa9cbed5d00003b"))
+
+        # A BMP header, and nothing more, claiming 12000 x 9000 pixels of 24 bits.
+        with open(os.path.join(cls.scratch, "too_large.bmp"), "wb") as bmp:
+            bmp.write(b"BM" + struct.pack("<IHHIIiiHHIIiiII", 54, 0, 0, 54, 40, 12000, 9000, 1,
+                                          24, 0, 0, 0, 0, 0, 0))
 
         make_shape_sets(cls.scratch)
 

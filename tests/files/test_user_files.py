@@ -227,20 +227,24 @@ dialog press ok
         self.write("claims_16384.bmp", run_bmp(16384, 16384))
         self.write("claims_4096.bmp", run_bmp(4096, 4096))
         self.assertEqual(os.path.getsize(self.path("claims_16384.bmp")), 1080)
-        script = """answer ok
+        # vela5 says how to make a tiled map of it; rovina2 reads it as any bitmap it cannot.
+        refusals = {"vela5": "the image is 16384 x 16384 pixels, more than the 67 megapixels a "
+                             "map image may have; make a tiled map of it with gdal_translate "
+                             "-of MBTiles IMAGE MAP.mbtiles and load that",
+                    "rovina2": "can't read file"}
+        for edition in EDITIONS:
+            with self.subTest(edition=edition):
+                self.run_script(edition, f"""answer ok
 menu "File" "Load"
 file claims_16384.bmp
-expect box "Error" "can't read file"
+expect box "Error" "{refusals[edition]}"
 answer ok
 expect mapLoaded=0
 menu "File" "Load"
 file claims_4096.bmp
 file small_map.ndx
 expect mapLoaded=1 imageWidth=4096 imageHeight=4096
-"""
-        for edition in EDITIONS:
-            with self.subTest(edition=edition):
-                self.run_script(edition, script)
+""")
 
     def test_a_bmp_stored_top_down_loads(self):
         self.write("top_down.bmp", rgb_bmp(5, 3, True))

@@ -28,6 +28,7 @@
 #include "shape/map_clear.h"
 #include "tests/unit/fake_frontend.h"
 #include "tests/unit/image_magick.h"
+#include "tests/unit/png_headers.h"
 #include "tests/unit/scratch_files.h"
 
 namespace {
@@ -387,6 +388,54 @@ TEST_F(MapImage, AFileThatCannotBeReadOrDecodedIsRefusedKeepingTheMap) {
         PaintMapView(window);
         EXPECT_EQ(appState.imageWidth, kMapWidth);
         EXPECT_EQ(appState.imageHeight, kMapHeight);
+    }
+}
+
+// An image whose header claims more pixels than a map image can hold is refused with the
+// limit and the command that makes a tiled map of it; one within the limit that fails to
+// decode is still a file that cannot be read.
+TEST_F(MapImage, AnImageAboveTheBudgetIsRefusedWithTheWayToATiledMap) {
+    const std::string bmpHeader = [] {
+        std::string b(54, '\0');
+        b[0] = 'B';
+        b[1] = 'M';
+        const auto put = [&](size_t at, uint32_t v) {
+            for (int k = 0; k < 4; ++k) b[at + k] = static_cast<char>(v >> (8 * k));
+        };
+        put(2, 54);
+        put(10, 54);
+        put(14, 40);
+        put(18, 12000);
+        put(22, 9000);
+        b[26] = 1;
+        b[28] = 24;
+        return b;
+    }();
+    const struct {
+        const char* what;
+        std::u16string path;
+        const char* text;
+    } cases[] = {
+        {"RGB 8192 x 8192", Write("big.png", testing_support::PngClaiming(8192, 8192)),
+         "Error: the image is 8192 x 8192 pixels, more than the 67 megapixels a map image may "
+         "have; make a tiled map of it with gdal_translate -of MBTiles IMAGE "
+         "MAP.mbtiles and load that"},
+        {"a palette scan", Write("scan.png", testing_support::PngClaiming(12000, 9000, 3)),
+         "Error: the image is 12000 x 9000 pixels, more than the 67 megapixels a map image may "
+         "have; make a tiled map of it with gdal_translate -of MBTiles IMAGE "
+         "MAP.mbtiles and load that"},
+        {"a BMP", Write("big.bmp", bmpHeader),
+         "Error: the image is 12000 x 9000 pixels, more than the 67 megapixels a map image may "
+         "have; make a tiled map of it with gdal_translate -of MBTiles IMAGE "
+         "MAP.mbtiles and load that"},
+        {"within the limit, no pixels",
+         Write("small.png", testing_support::PngClaiming(8000, 8000)), "Error: can't read file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Load({c.path}), FALSE);
+        EXPECT_EQ(frontEnd.BoxTexts(), std::vector<std::string>{c.text});
+        EXPECT_EQ(appState.mapLoaded, 0);
     }
 }
 

@@ -21,6 +21,7 @@
 #include "app/program_entry.h"
 #include "app/start_file.h"
 #include "base/app_state.h"
+#include "base/projection.h"
 #include "map/fix_placement.h"
 #include "map/map_image.h"
 #include "platform/drawing/drawing_objects.h"
@@ -29,8 +30,11 @@
 #include "platform/text/text_encoding.h"
 #include "resources/command_ids.h"
 #include "shape/map_clear.h"
+#include "shape/shape_set_loader.h"
 #include "tests/unit/fake_frontend.h"
+#include "tests/unit/png_headers.h"
 #include "tests/unit/scratch_files.h"
+#include "tests/unit/shape_fixtures.h"
 
 namespace {
 
@@ -64,30 +68,9 @@ QByteArray TileBytes(int level, int column, int row, const char* format = "PNG",
     return bytes;
 }
 
-uint32_t Crc32(const std::string& bytes) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char c : bytes) {
-        crc ^= c;
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-std::string Word(uint32_t v) {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-            static_cast<char>(v)};
-}
-
-std::string Chunk(const std::string& type, const std::string& data) {
-    return Word(static_cast<uint32_t>(data.size())) + type + data + Word(Crc32(type + data));
-}
-
 // A PNG of a few hundred bytes whose header claims 65535 x 65535 pixels.
 QByteArray HugePng() {
-    std::string ihdr = Word(65535) + Word(65535) + std::string("\x08\x02\x00\x00\x00", 5);
-    std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", ihdr) +
-                      Chunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) +
-                      Chunk("IEND", "");
+    const std::string png = testing_support::PngClaiming(65535, 65535);
     return QByteArray(png.data(), static_cast<qsizetype>(png.size()));
 }
 
@@ -282,6 +265,98 @@ TEST_F(TiledMapTest, DrawingOnTheMapComesBackWithTheViewUntilTheMapIsCleared) {
     Fix(latitude, Longitude(kFirstColumn * 256.0 + 1500, kLevel));
     Fix(latitude, longitude);
     EXPECT_TRUE(CentreShows(latitude, longitude));
+}
+
+TEST_F(TiledMapTest, ALayerIsDrawnOnTheBlocksTheWindowMovesOnto) {
+    Open(WriteMbtiles("alps.mbtiles"));
+    const double y = kFirstRow * 256.0 + 300.5;
+    const double latitude = Latitude(y, kLevel);
+    const double west = kFirstColumn * 256.0 + 100;
+    Fix(latitude, Longitude(west + 200, kLevel));
+    // A stamp, so that its block is kept when the window leaves it, before the layer is loaded.
+    appState.trackOn = 1;
+    PaintMapView(window);
+    appState.trackOn = 0;
+    Fix(latitude, Longitude(west + 1400, kLevel));
+    // A line east along one row and one south along a column, from the first window far
+    // beyond it.
+    const auto toBytes = [](const shape_fixtures::Bytes& b) {
+        return std::string(b.begin(), b.end());
+    };
+    const double south = Latitude(y + 4000, kLevel);
+    const double column = Longitude(west + 500.5, kLevel);
+    const shape_fixtures::ShapeFiles set = shape_fixtures::BuildSet(
+        {shape_fixtures::PartsContents(
+             3, {0},
+             {{Longitude(west, kLevel), latitude}, {Longitude(west + 4000, kLevel), latitude}}),
+         shape_fixtures::PartsContents(3, {0}, {{column, latitude}, {column, south}})},
+        Longitude(west, kLevel), south, Longitude(west + 4000, kLevel), latitude + 0.01);
+    WriteBytes("line.shp", toBytes(set.shp));
+    WriteBytes("line.shx", toBytes(set.shx));
+    WriteBytes("line.dbf",
+               toBytes(shape_fixtures::BuildDbf({{"NAME", 20}}, {{"road"}, {"track"}})));
+    ASSERT_TRUE(LoadShapeSet(window, Path("line.shp").c_str()));
+    const auto lineAt = [&](double x) {
+        const ImagePixel pixel = ProjectToPixel(latitude, Longitude(x + 0.5, kLevel));
+        return MapAt(pixel.x, pixel.y);
+    };
+    const uint32_t line = lineAt(west + 1400);
+    ASSERT_NE(line, TilePixel(kLevel, static_cast<int64_t>(west + 1400), static_cast<int64_t>(y)));
+    // Back west, onto the kept block and blocks drawn from tiles, all given the line.
+    Fix(latitude, Longitude(west + 200, kLevel));
+    // The stamp is there, under the line as if the layer had been loaded over it.
+    int stamped = 0;
+    for (int dy = -4; dy <= 4; ++dy) {
+        for (int dx = -4; dx <= 4; ++dx) {
+            stamped += MapAt(appState.view.viewCenterX + dx, appState.view.viewCenterY + dy) ==
+                       0xFF00FF00u;
+        }
+    }
+    EXPECT_GT(stamped, 0);
+    EXPECT_EQ(CentrePixel(), line);
+    for (double x = west + 3; x < west + 600; x += 17) EXPECT_EQ(lineAt(x), line) << x - west;
+    // A pen chosen after the load is for the next load: the layer keeps its own.
+    appState.penRed = 255 - appState.penRed;
+    appState.penGreen = 255 - appState.penGreen;
+    // South-east, so that the window gains rows under its old columns as well as columns: the
+    // column's line runs down the new rows.
+    const TiledMap& t = appState.tiledMap;
+    const int64_t bottom = t.originRow * 256 + t.side;
+    Fix(Latitude(y + 500, kLevel), Longitude(west + 700, kLevel));
+    ASSERT_GT(t.originRow * 256 + t.side, bottom);
+    const int32_t columnX = ProjectToPixel(latitude, column).x;
+    ASSERT_GT(columnX, 0);
+    for (int64_t r = bottom - t.originRow * 256 + 3; r < t.side - 3; r += 29) {
+        EXPECT_EQ(MapAt(columnX, static_cast<int>(r)), line) << "row " << r;
+    }
+    Fix(latitude, Longitude(west + 200, kLevel));
+    // East twice, each move onto blocks drawn from tiles: the line runs on over them all.
+    for (double east : {west + 1400, west + 2600}) {
+        const double edge = static_cast<double>(t.originColumn * 256 + t.side);
+        Fix(latitude, Longitude(east, kLevel));
+        const double newEdge = static_cast<double>(t.originColumn * 256 + t.side);
+        ASSERT_GT(newEdge, edge);
+        for (double x = edge + 3; x < newEdge - 3 && x < west + 3990; x += 37) {
+            EXPECT_EQ(lineAt(x), line) << "at " << x - edge << " past the old edge";
+        }
+    }
+    // Back west: the blocks kept in the cache come back with their line.
+    Fix(latitude, Longitude(west + 200, kLevel));
+    EXPECT_EQ(lineAt(west + 50), line);
+    EXPECT_EQ(lineAt(west + 700), line);
+    // A level coarser, a window drawn from tiles: the line is drawn there too.
+    ASSERT_TRUE(StepTiledMapLevel(-1));
+    EXPECT_EQ(lineAt(west + 200), line);
+    EXPECT_EQ(lineAt(west + 1000), line);
+    ASSERT_TRUE(StepTiledMapLevel(1));
+    EXPECT_EQ(lineAt(west + 50), line);
+    // A clear takes the layer off the map, and the blocks the window moves onto stay bare.
+    ClearMap(window);
+    EXPECT_NE(lineAt(west + 50), line);
+    const double edge = static_cast<double>(t.originColumn * 256 + t.side);
+    Fix(latitude, Longitude(west + 1400, kLevel));
+    ASSERT_GT(static_cast<double>(t.originColumn * 256 + t.side), edge);
+    EXPECT_NE(lineAt(edge + 10), line);
 }
 
 TEST_F(TiledMapTest, ALongDriveWithTheTrackOnStaysWithinTheStatedMemory) {
