@@ -153,14 +153,7 @@ class InputStorm : public qt_testing::QtFrontEndTest {
   protected:
     void SetUp() override {
         QtFrontEndTest::SetUp();
-        platform::SetSerialSourceFactory(
-            [this](int number, std::unique_ptr<platform::SerialSource>& source) {
-                if (number != 1) return false;
-                auto held = std::make_unique<HeldPort>();
-                port = held.get();
-                source = std::move(held);
-                return true;
-            });
+        qt_testing::PlayCom1On(&port);
         appState.portHandle = CreateFileW(u"COM1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                           OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(appState.portHandle, INVALID_HANDLE_VALUE);

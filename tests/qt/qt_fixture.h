@@ -17,6 +17,7 @@
 #include "frontends/qt/qt_frontend.h"
 #include "platform/drawing/drawing.h"
 #include "platform/frontend.h"
+#include "platform/serial/serial_source.h"
 #include "platform/shell/shell.h"
 #include "platform/windows/windowing.h"
 #include "resources/command_ids.h"
@@ -154,6 +155,19 @@ inline int RunLoop() {
         DispatchMessageW(&message);
     }
     return static_cast<int>(message.wParam);
+}
+
+// COM1 opens onto a new `Port` of the test's own each time; `*port` is the last one made.
+template <typename Port>
+void PlayCom1On(Port** port) {
+    platform::SetSerialSourceFactory(
+        [port](int number, std::unique_ptr<platform::SerialSource>& source) {
+            if (number != 1) return false;
+            auto made = std::make_unique<Port>();
+            *port = made.get();
+            source = std::move(made);
+            return true;
+        });
 }
 
 class QtFrontEndTest : public ::testing::Test {

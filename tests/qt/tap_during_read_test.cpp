@@ -119,14 +119,7 @@ class TapDuringRead : public ::testing::Test {
         platform::ResetPlatform();
         ResetAppState();
         platform::SetScreenSize(kWidth, kHeight);
-        platform::SetSerialSourceFactory(
-            [this](int number, std::unique_ptr<platform::SerialSource>& source) {
-                if (number != 1) return false;
-                auto fix = std::make_unique<FixPort>();
-                port = fix.get();
-                source = std::move(fix);
-                return true;
-            });
+        qt_testing::PlayCom1On(&port);
         platform::SetCommandLine(u"" TEST_SOURCE_DIR "/data/demo/home.bmp");
         frontEnd = std::make_unique<DrawingFrontEnd>(QSize(kWidth, kHeight));
         frontEnd->Start();
