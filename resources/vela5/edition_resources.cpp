@@ -21,8 +21,10 @@ constexpr StringResource strings[] = {
 constexpr ACCEL acceleratorKeys[] = {
     {FVIRTKEY | FCONTROL, 'A', IDM_ABOUT},
     {FVIRTKEY | FCONTROL, 'Q', IDM_CLOSE},
-    // + and -, on the main keys and the keypad
+    // + and -, on the main keys and the keypad; the main row's + is Shift with = on US and
+    // UK keyboards
     {FVIRTKEY, VK_OEM_PLUS, IDM_LEVEL_IN},
+    {FVIRTKEY | FSHIFT, VK_OEM_PLUS, IDM_LEVEL_IN},
     {FVIRTKEY, VK_ADD, IDM_LEVEL_IN},
     {FVIRTKEY, VK_OEM_MINUS, IDM_LEVEL_OUT},
     {FVIRTKEY, VK_SUBTRACT, IDM_LEVEL_OUT},

@@ -392,21 +392,24 @@ TEST_F(TiledMapTest, LevelKeysGoALevelFinerOrCoarserAndThenZoom) {
     Fix(latitude, longitude);
     ASSERT_TRUE(CentreShows(latitude, longitude));
     // The keys as a person presses them: - is coarser, + finer; the place stays centred.
+    // The main row's + is Shift with = on a US or UK keyboard, a key of its own on others.
     const struct {
         UINT key;
+        DWORD modifiers;
         int level;
         float zoom;
-    } steps[] = {{VK_OEM_MINUS, kLevel - 1, 1.0f},
-                 {VK_OEM_MINUS, kLevel - 1, 2.0f},
-                 {VK_ADD, kLevel - 1, 1.0f},
-                 {VK_OEM_PLUS, kLevel, 1.0f},
-                 {VK_OEM_PLUS, kLevel, 0.5f}};
+    } steps[] = {{VK_OEM_MINUS, 0, kLevel - 1, 1.0f},
+                 {VK_OEM_MINUS, 0, kLevel - 1, 2.0f},
+                 {VK_ADD, 0, kLevel - 1, 1.0f},
+                 {VK_OEM_PLUS, MOD_SHIFT, kLevel, 1.0f},
+                 {VK_OEM_PLUS, 0, kLevel, 0.5f}};
     for (const auto& step : steps) {
         SCOPED_TRACE(step.key);
         MSG message{};
         message.hwnd = window;
         message.message = WM_KEYDOWN;
         message.wParam = step.key;
+        message.keyModifiers = step.modifiers;
         ASSERT_NE(TranslateAcceleratorW(window,
                                         LoadAcceleratorsW(appState.instanceHandle,
                                                           MAKEINTRESOURCEW(IDR_ACCELERATORS)),
