@@ -3,7 +3,8 @@
 A raster whose every pixel has its own colour is laid on the Web Mercator tile grid of level
 14 (4 x 4 tiles); gdal_translate -of MBTiles makes an MBTiles file of it and gdaladdo adds
 levels 13 and 12. The test writes the same tiles as a z/x/y folder (rows from the top, where
-MBTiles counts them from the bottom). A receiver then sends fixes beside and across tile
+MBTiles counts them from the bottom) and as an MBTiles file whose tiles lie in `map` and
+`images` tables, equal tiles stored once, with `tiles` a view joining them. A receiver then sends fixes beside and across tile
 edges, at each level in turn (Level -), and the screen around its centre must show the pixels
 that `gdallocationinfo -wgs84` names for the fix, to within one pixel.
 
@@ -61,10 +62,32 @@ def make_tiles(work):
         with open(os.path.join(folder, "%d.png" % (2 ** z - 1 - row)), "wb") as f:
             f.write(blob)
     db.close()
+    write_map_and_images(work)
     if levels != {LEVEL, LEVEL - 1, LEVEL - 2}:
         fail("GDAL made levels %r" % sorted(levels))
     with open(os.path.join(work, "folder", "metadata.json"), "w", encoding="ascii") as f:
         f.write("{}\n")
+
+
+def write_map_and_images(work):
+    """map.mbtiles again with its tiles in `map` and `images` tables, each image once."""
+    path = os.path.join(work, "map-images.mbtiles")
+    db = sqlite3.connect(path)
+    db.execute("ATTACH DATABASE ? AS gdal", (os.path.join(work, "map.mbtiles"),))
+    db.executescript("""
+        CREATE TABLE metadata AS SELECT * FROM gdal.metadata;
+        CREATE TABLE map (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER,
+                          tile_id TEXT);
+        CREATE TABLE images (tile_data BLOB, tile_id TEXT);
+        INSERT INTO images SELECT tile_data, hex(tile_data) FROM gdal.tiles GROUP BY tile_data;
+        INSERT INTO map SELECT zoom_level, tile_column, tile_row, hex(tile_data) FROM gdal.tiles;
+        CREATE UNIQUE INDEX map_index ON map (zoom_level, tile_column, tile_row);
+        CREATE UNIQUE INDEX images_id ON images (tile_id);
+        CREATE VIEW tiles AS SELECT zoom_level, tile_column, tile_row, tile_data FROM map
+            JOIN images ON images.tile_id = map.tile_id;
+    """)
+    db.commit()
+    db.close()
 
 
 def place_degrees(x, y):
@@ -141,7 +164,7 @@ def main():
         make_tiles(work)
         program = Program(sys.argv[1], work)
         problems = []
-        for source in ("map.mbtiles", "folder/metadata.json"):
+        for source in ("map.mbtiles", "folder/metadata.json", "map-images.mbtiles"):
             check_source(program, work, source, problems)
         if problems:
             fail("\n".join(problems))
