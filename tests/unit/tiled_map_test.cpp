@@ -12,6 +12,7 @@
 #include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,8 @@ QByteArray TileBytes(int level, int column, int row, const char* format = "PNG",
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
+    // WebP at quality 100 is lossless, so its pixels can be compared.
+    image.save(&buffer, format, std::strcmp(format, "WEBP") == 0 ? 100 : -1);
     return bytes;
 }
 
@@ -121,10 +123,10 @@ class TiledMapTest : public ::testing::Test, protected testing_support::ScratchF
         RemoveFolder();
     }
 
-    // An MBTiles file of the tiles of level 12 (rows from the bottom), with `extra` SQL run
-    // after the tables are made.
+    // An MBTiles file of the tiles of level 12 (rows from the bottom) in `format`, with `extra`
+    // SQL run after the tables are made.
     std::string WriteMbtiles(const std::string& name, const std::string& extra = "",
-                             bool tiles = true) {
+                             bool tiles = true, const char* format = "PNG") {
         const std::string path = folder + "/" + name;
         sqlite3* db = nullptr;
         EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
@@ -146,7 +148,7 @@ class TiledMapTest : public ::testing::Test, protected testing_support::ScratchF
                      column <= (kFirstColumn + kTiles - 1) >> shift; ++column) {
                     for (int row = kFirstRow >> shift; row <= (kFirstRow + kTiles - 1) >> shift;
                          ++row) {
-                        const QByteArray bytes = TileBytes(level, column, row);
+                        const QByteArray bytes = TileBytes(level, column, row, format);
                         sqlite3_bind_int(insert, 1, level);
                         sqlite3_bind_int(insert, 2, column);
                         sqlite3_bind_int(insert, 3, (1 << level) - 1 - row);
@@ -229,7 +231,8 @@ class TiledMapTest : public ::testing::Test, protected testing_support::ScratchF
 
 TEST_F(TiledMapTest, TheViewFollowsTheFixAcrossTilesAndWindowMoves) {
     for (const std::string& path : {WriteMbtiles("alps.mbtiles"), WriteFolder("alps"),
-                                    WriteMbtiles("alps-map.mbtiles", kToMapAndImages)}) {
+                                    WriteMbtiles("alps-map.mbtiles", kToMapAndImages),
+                                    WriteMbtiles("alps-webp.mbtiles", "", true, "WEBP")}) {
         SCOPED_TRACE(path);
         Open(path);
         EXPECT_TRUE(frontEnd.boxes.empty());  // no calibration asked for
