@@ -246,9 +246,7 @@ bool ScreenWidget::NativeGesture(QEvent* event) {
 // left to Qt, which makes the bars' clicks and the stylus of them.
 bool ScreenWidget::Touch(QTouchEvent* event) {
     if (event->type() == QEvent::TouchBegin) {
-        touchStylus_ = -1;
-        touchDistance_ = 0.0;
-        pinched_ = false;
+        // Only a sequence taken here starts afresh: one passed on by a bar leaves the state.
         const bool screen = event->device() != nullptr &&
                             event->device()->type() == QInputDevice::DeviceType::TouchScreen;
         if (!screen || zoomIn_ == 0 || event->points().isEmpty() ||
@@ -256,6 +254,9 @@ bool ScreenWidget::Touch(QTouchEvent* event) {
             event->ignore();
             return false;
         }
+        touchStylus_ = -1;
+        touchDistance_ = 0.0;
+        pinched_ = false;
     }
     QPointF held[2];
     int count = 0;
