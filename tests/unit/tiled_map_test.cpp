@@ -562,6 +562,11 @@ TEST_F(TiledMapTest, BadFilesAreRefusedAndTheCurrentMapStays) {
          std::string(kToMapAndImages) +
              "ALTER TABLE images RENAME TO pictures; CREATE VIEW images AS SELECT * FROM pictures;",
          true, "not an MBTiles file: it has no table of tiles"},
+        {"many images",
+         std::string(kToMapAndImages) +
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400000) "
+             "INSERT INTO images SELECT x'00', 'n' || i FROM n;",
+         true, nullptr},
         {"map without an index",
          std::string(kToMapAndImages) +
              "DROP INDEX map_index; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
