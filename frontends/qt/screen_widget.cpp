@@ -6,9 +6,12 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
+#include <QPointingDevice>
 #include <QRegion>
+#include <QTouchEvent>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 #include "frontends/qt/command_bar_widget.h"
 #include "frontends/qt/menu_bar_widget.h"
@@ -83,6 +86,7 @@ DWORD KeyModifiersOf(Qt::KeyboardModifiers modifiers) {
 ScreenWidget::ScreenWidget(QtFrontEnd& owner, QSize size) : owner_(owner) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_AcceptTouchEvents);
     resize(size);
 }
 
@@ -195,10 +199,24 @@ void ScreenWidget::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
-// A pinch (a touchpad's or a touch screen's, as the window system reports it) zooms a level
-// each time its scale doubles or halves.
 bool ScreenWidget::event(QEvent* event) {
-    if (event->type() != QEvent::NativeGesture || zoomIn_ == 0) return QWidget::event(event);
+    switch (event->type()) {
+        case QEvent::NativeGesture:
+            return NativeGesture(event);
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+            return Touch(static_cast<QTouchEvent*>(event));
+        default:
+            return QWidget::event(event);
+    }
+}
+
+// A pinch (a touchpad's, or a touch screen's where the window system reports it so) zooms a
+// level each time its scale doubles or halves.
+bool ScreenWidget::NativeGesture(QEvent* event) {
+    if (zoomIn_ == 0) return QWidget::event(event);
     auto* gesture = static_cast<QNativeGestureEvent*>(event);
     switch (gesture->gestureType()) {
         case Qt::BeginNativeGesture:
@@ -216,6 +234,76 @@ bool ScreenWidget::event(QEvent* event) {
         }
         default:
             return QWidget::event(event);
+    }
+    event->accept();
+    return true;
+}
+
+// Fingers on a touch screen's map. One finger is the stylus, as the mouse is; when a second
+// lands, the stylus leaves where the first finger is, and the two pinch: a level each time
+// their distance doubles or halves, until one of them lifts. A sequence this widget takes
+// gets no mouse events from Qt, so those that start on a bar, or with no levels to step, are
+// left to Qt, which makes the bars' clicks and the stylus of them.
+bool ScreenWidget::Touch(QTouchEvent* event) {
+    if (event->type() == QEvent::TouchBegin) {
+        // Only a sequence taken here starts afresh: one passed on by a bar leaves the state.
+        const bool screen = event->device() != nullptr &&
+                            event->device()->type() == QInputDevice::DeviceType::TouchScreen;
+        if (!screen || zoomIn_ == 0 || event->points().isEmpty() ||
+            childAt(event->points().first().position().toPoint()) != nullptr) {
+            event->ignore();
+            return false;
+        }
+        touchStylus_ = -1;
+        touchDistance_ = 0.0;
+        pinched_ = false;
+    }
+    QPointF held[2];
+    int count = 0;
+    for (const QEventPoint& point : event->points()) {
+        if (point.state() == QEventPoint::Released) continue;
+        if (count < 2) held[count] = point.position();
+        ++count;
+        if (point.id() == touchStylus_) touchStylusAt_ = point.position().toPoint();
+    }
+    const bool ended = event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel;
+    if (count >= 2 && !ended) {
+        if (touchStylus_ >= 0) {
+            PostStylus(WM_LBUTTONUP, touchStylusAt_);
+            touchStylus_ = -1;
+        }
+        const double distance =
+            std::max(1.0, std::hypot(held[1].x() - held[0].x(), held[1].y() - held[0].y()));
+        if (!pinched_) {
+            pinched_ = true;
+            touchDistance_ = distance;
+        } else if (touchDistance_ > 0.0) {
+            int steps = 0;
+            for (; distance >= touchDistance_ * 2.0; touchDistance_ *= 2.0) ++steps;
+            for (; distance <= touchDistance_ / 2.0; touchDistance_ /= 2.0) --steps;
+            PostZoom(steps);
+        }
+    } else if (pinched_) {
+        touchDistance_ = 0.0;  // a finger lifted: the pinch is over until all have
+    } else if (event->type() == QEvent::TouchBegin && count == 1) {
+        const QEventPoint& point = event->points().first();
+        touchStylus_ = point.id();
+        touchStylusAt_ = point.position().toPoint();
+        PostStylus(WM_LBUTTONDOWN, touchStylusAt_);
+    } else if (touchStylus_ >= 0) {
+        for (const QEventPoint& point : event->points()) {
+            if (point.id() != touchStylus_) continue;
+            if (point.state() == QEventPoint::Released || ended) {
+                PostStylus(WM_LBUTTONUP, point.position().toPoint());
+                touchStylus_ = -1;
+            } else if (point.state() == QEventPoint::Updated) {
+                PostStylus(WM_MOUSEMOVE, touchStylusAt_);
+            }
+        }
+    }
+    if (ended && touchStylus_ >= 0) {  // cancelled with the finger still down
+        PostStylus(WM_LBUTTONUP, touchStylusAt_);
+        touchStylus_ = -1;
     }
     event->accept();
     return true;

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QTouchEvent;
+
 #include "platform/win_types.h"
 
 namespace qtfront {
@@ -26,7 +28,8 @@ class ScreenWidget : public QWidget {
         commandBar_ = commandBar;
     }
     // The commands a wheel notch or a pinch by a factor of 2 posts to the main window, in
-    // (finer) and out; 0 for none (the wheel and pinches then do nothing).
+    // (finer) and out; 0 for none (the wheel and pinches then do nothing, and fingers on a
+    // touch screen are left to Qt, which makes mouse events of them).
     void SetZoomCommands(UINT in, UINT out) {
         zoomIn_ = in;
         zoomOut_ = out;
@@ -47,6 +50,8 @@ class ScreenWidget : public QWidget {
   private:
     void PostStylus(UINT message, QPoint at);
     void PostZoom(int steps);
+    bool NativeGesture(QEvent* event);
+    bool Touch(QTouchEvent* event);
 
     QtFrontEnd& owner_;
     MenuBarWidget* menuBar_ = nullptr;
@@ -56,6 +61,12 @@ class ScreenWidget : public QWidget {
     UINT zoomOut_ = 0;
     int wheel_ = 0;       // eighths of a degree turned and not yet a whole notch
     double pinch_ = 1.0;  // the scale of the pinch since its last step
+    // The touch sequence on the map: the finger that is the stylus (-1 for none), and the
+    // fingers' distance at the pinch's last step (0 before a second finger lands).
+    int touchStylus_ = -1;
+    QPoint touchStylusAt_;
+    double touchDistance_ = 0.0;
+    bool pinched_ = false;  // two fingers were down: the rest of the sequence is no stylus
 };
 
 }  // namespace qtfront

@@ -22,8 +22,25 @@
 #include "platform/drawing/drawing_objects.h"
 #include "platform/text/text_encoding.h"
 
+// The statements that read an MBTiles file's tiles. Most files hold them in a table `tiles`;
+// several exporters write a `map` table of places, each naming an image of an `images` table
+// by its tile_id (so that equal tiles are stored once), and make `tiles` a view joining them.
+// We never run a file's view: the same join is ours, bound like every other statement, and
+// the CROSS JOIN keeps SQLite to the look-up order that the two tables' indexes serve.
+struct TileQueries {
+    const char* coarsest;
+    const char* finest;
+    const char* tile;    // ?1 level, ?2 column, ?3 row from the bottom
+    const char* sample;  // any tile of level ?1
+    const char* first;   // column and row of any tile of level ?1
+    // Beyond the levels' look-ups: a statement that ends within the steps allowed only when
+    // an index serves it (null for none).
+    const char* indexed;
+};
+
 struct TileSource {
     sqlite3* db = nullptr;
+    const TileQueries* queries = nullptr;  // how the database's tiles are read
     int64_t stepsLeft = 0;  // of the statement running, counted by the progress handler
     sqlite3_stmt* tileQuery = nullptr;
     std::string folder;  // a folder of z/x/y tiles when there is no database
@@ -242,6 +259,52 @@ int32_t Refuse(TileSource* source, LPCWSTR text, LPCWSTR* fault) {
     return kTilesRefused;
 }
 
+constexpr TileQueries kTilesTable = {
+    "SELECT MIN(zoom_level) FROM tiles",
+    "SELECT MAX(zoom_level) FROM tiles",
+    "SELECT tile_data FROM tiles WHERE zoom_level = ?1 AND tile_column = ?2 AND tile_row = ?3",
+    "SELECT tile_data FROM tiles WHERE zoom_level = ?1 LIMIT 1",
+    "SELECT tile_column, tile_row FROM tiles WHERE zoom_level = ?1 LIMIT 1",
+    nullptr,
+};
+
+constexpr TileQueries kMapAndImages = {
+    "SELECT MIN(zoom_level) FROM map",
+    "SELECT MAX(zoom_level) FROM map",
+    "SELECT images.tile_data FROM map CROSS JOIN images ON images.tile_id = map.tile_id WHERE "
+    "map.zoom_level = ?1 AND map.tile_column = ?2 AND map.tile_row = ?3",
+    "SELECT images.tile_data FROM map CROSS JOIN images ON images.tile_id = map.tile_id WHERE "
+    "map.zoom_level = ?1 LIMIT 1",
+    "SELECT tile_column, tile_row FROM map WHERE zoom_level = ?1 LIMIT 1",
+    // An image of no tile: without an index on the images' tile_id every look-up scans them.
+    "SELECT COUNT(*) FROM images WHERE tile_id = x''",
+};
+
+// The queries for the file's tables: a table `tiles`, else the tables `map` and `images`
+// (never views, whose SQL would run); null for neither. `step` is the schema look-up's last
+// result: SQLITE_DONE when it read the schema.
+const TileQueries* ChooseTileQueries(TileSource* source, int* step) {
+    Statement schema;
+    if (!Prepare(source->db,
+                 "SELECT name FROM sqlite_schema WHERE type = 'table' AND name IN ('tiles', "
+                 "'map', 'images')",
+                 &schema)) {
+        *step = sqlite3_errcode(source->db);
+        return nullptr;
+    }
+    bool tiles = false, map = false, images = false;
+    source->stepsLeft = kMostStatementSteps;
+    while ((*step = sqlite3_step(schema.statement)) == SQLITE_ROW) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(schema.statement, 0));
+        if (name == nullptr) continue;
+        tiles = tiles || std::strcmp(name, "tiles") == 0;
+        map = map || std::strcmp(name, "map") == 0;
+        images = images || std::strcmp(name, "images") == 0;
+    }
+    if (tiles) return &kTilesTable;
+    return map && images ? &kMapAndImages : nullptr;
+}
+
 int32_t OpenDatabase(const std::string& path, HTILES* out, LPCWSTR* fault) {
     if (const char16_t* problem = CheckDatabaseHeader(path)) {
         *fault = problem;
@@ -270,31 +333,20 @@ int32_t OpenDatabase(const std::string& path, HTILES* out, LPCWSTR* fault) {
         source);
 
     {
-        // The tiles must be a table of the file, never a view whose SQL would run.
-        Statement schema;
-        if (!Prepare(source->db,
-                     "SELECT type FROM sqlite_schema WHERE name = 'tiles' AND type = 'table'",
-                     &schema)) {
-            const int code = sqlite3_errcode(source->db);
-            if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
-                return Refuse(source, u"the MBTiles file is locked by another program", fault);
-            }
-            return Refuse(source, u"damaged MBTiles file", fault);
-        }
-        source->stepsLeft = kMostStatementSteps;
-        const int step = sqlite3_step(schema.statement);
+        int step = SQLITE_OK;
+        source->queries = ChooseTileQueries(source, &step);
         if (step == SQLITE_BUSY || step == SQLITE_LOCKED) {
             return Refuse(source, u"the MBTiles file is locked by another program", fault);
         }
-        if (step != SQLITE_ROW) {
+        if (step != SQLITE_DONE) return Refuse(source, u"damaged MBTiles file", fault);
+        if (source->queries == nullptr) {
             return Refuse(source, u"not an MBTiles file: it has no table of tiles", fault);
         }
     }
     // The levels from the tiles' index: one look-up each, whatever the file's size. SQLite
     // takes a lone MIN or MAX from an index; the two in one statement would scan it.
     sqlite3_int64 levels[2] = {0, 0};
-    const char* const levelQueries[2] = {"SELECT MIN(zoom_level) FROM tiles",
-                                         "SELECT MAX(zoom_level) FROM tiles"};
+    const char* const levelQueries[2] = {source->queries->coarsest, source->queries->finest};
     for (int i = 0; i < 2; ++i) {
         Statement level;
         if (!Prepare(source->db, levelQueries[i], &level)) {
@@ -315,19 +367,27 @@ int32_t OpenDatabase(const std::string& path, HTILES* out, LPCWSTR* fault) {
     if (coarsest < 0 || finest > kMostTileLevel) {
         return Refuse(source, u"MBTiles file with levels beyond 0 to 24", fault);
     }
+    if (source->queries->indexed != nullptr) {
+        Statement probe;
+        if (!Prepare(source->db, source->queries->indexed, &probe)) {
+            return Refuse(source, u"not an MBTiles file: its table of tiles lacks columns", fault);
+        }
+        source->stepsLeft = kMostStatementSteps;
+        const int probeStep = sqlite3_step(probe.statement);
+        if (probeStep == SQLITE_INTERRUPT) {
+            return Refuse(source, u"MBTiles file without an index of its tiles", fault);
+        }
+        if (probeStep != SQLITE_ROW) return Refuse(source, u"damaged MBTiles file", fault);
+    }
     source->coarsest = static_cast<int32_t>(coarsest);
     source->finest = static_cast<int32_t>(finest);
-    if (sqlite3_prepare_v3(source->db,
-                           "SELECT tile_data FROM tiles WHERE zoom_level = ?1 AND "
-                           "tile_column = ?2 AND tile_row = ?3",
-                           -1, SQLITE_PREPARE_PERSISTENT, &source->tileQuery,
-                           nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v3(source->db, source->queries->tile, -1, SQLITE_PREPARE_PERSISTENT,
+                           &source->tileQuery, nullptr) != SQLITE_OK) {
         return Refuse(source, u"not an MBTiles file: its table of tiles lacks columns", fault);
     }
     // One tile of the finest level tells whether the blobs are tiles we can show.
     Statement sample;
-    if (!Prepare(source->db, "SELECT tile_data FROM tiles WHERE zoom_level = ?1 LIMIT 1",
-                 &sample) ||
+    if (!Prepare(source->db, source->queries->sample, &sample) ||
         sqlite3_bind_int64(sample.statement, 1, finest) != SQLITE_OK) {
         return Refuse(source, u"damaged MBTiles file", fault);
     }
@@ -335,6 +395,9 @@ int32_t OpenDatabase(const std::string& path, HTILES* out, LPCWSTR* fault) {
     const int step = sqlite3_step(sample.statement);
     if (step == SQLITE_CORRUPT || step == SQLITE_NOTADB || step == SQLITE_IOERR) {
         return Refuse(source, u"damaged MBTiles file", fault);
+    }
+    if (step == SQLITE_INTERRUPT) {
+        return Refuse(source, u"MBTiles file without an index of its tiles", fault);
     }
     HBITMAP tile = step == SQLITE_ROW
                        ? DecodeTile(sqlite3_column_blob(sample.statement, 0),
@@ -456,9 +519,7 @@ void TileSourceCentre(HTILES source, double* latitude, double* longitude) {
         if (MetadataCentre(source->db, latitude, longitude)) return;
         source->stepsLeft = kMostStatementSteps;
         Statement first;
-        if (Prepare(source->db,
-                    "SELECT tile_column, tile_row FROM tiles WHERE zoom_level = ?1 LIMIT 1",
-                    &first) &&
+        if (Prepare(source->db, source->queries->first, &first) &&
             sqlite3_bind_int(first.statement, 1, z) == SQLITE_OK &&
             sqlite3_step(first.statement) == SQLITE_ROW) {
             const int64_t count = int64_t{1} << z;

@@ -4,8 +4,9 @@
 //
 // An MBTiles database is opened read-only (immutable when nothing can write the file), with
 // the schema untrusted and defensive mode on, and read by prepared statements with bound
-// parameters: no view or trigger of the file is ever run, its tiles must be a table. Every tile
-// is framed and its header size checked before it is decoded.
+// parameters: no view or trigger of the file is ever run, its tiles must be a table `tiles`, or
+// the tables `map` and `images` that our own join reads. Every tile is framed and its header
+// size checked before it is decoded.
 #pragma once
 
 #include <cstdint>

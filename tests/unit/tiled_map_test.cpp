@@ -12,6 +12,7 @@
 #include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,8 @@ QByteArray TileBytes(int level, int column, int row, const char* format = "PNG",
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
+    // WebP at quality 100 is lossless, so its pixels can be compared.
+    image.save(&buffer, format, std::strcmp(format, "WEBP") == 0 ? 100 : -1);
     return bytes;
 }
 
@@ -89,6 +91,22 @@ double Latitude(double y, int level) {
     return std::atan(std::sinh(kPi * (1.0 - 2.0 * y / std::ldexp(256.0, level)))) * 180.0 / kPi;
 }
 
+// SQL that turns the tiles of WriteMbtiles into the `map` and `images` tables some exporters
+// write, with `tiles` a view joining them.
+const char kToMapAndImages[] =
+    "CREATE TABLE map (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER, tile_id TEXT);"
+    "CREATE TABLE images (tile_data BLOB, tile_id TEXT);"
+    "INSERT INTO map SELECT zoom_level, tile_column, tile_row, zoom_level || '/' || tile_column "
+    "|| '/' || tile_row FROM tiles;"
+    "INSERT INTO images SELECT tile_data, zoom_level || '/' || tile_column || '/' || tile_row "
+    "FROM tiles;"
+    "DROP TABLE tiles;"
+    "CREATE UNIQUE INDEX map_index ON map (zoom_level, tile_column, tile_row);"
+    "CREATE UNIQUE INDEX images_id ON images (tile_id);"
+    "CREATE VIEW tiles AS SELECT map.zoom_level AS zoom_level, map.tile_column AS tile_column, "
+    "map.tile_row AS tile_row, images.tile_data AS tile_data FROM map JOIN images ON "
+    "images.tile_id = map.tile_id;";
+
 class TiledMapTest : public ::testing::Test, protected testing_support::ScratchFolder {
   protected:
     void SetUp() override {
@@ -105,10 +123,10 @@ class TiledMapTest : public ::testing::Test, protected testing_support::ScratchF
         RemoveFolder();
     }
 
-    // An MBTiles file of the tiles of level 12 (rows from the bottom), with `extra` SQL run
-    // after the tables are made.
+    // An MBTiles file of the tiles of level 12 (rows from the bottom) in `format`, with `extra`
+    // SQL run after the tables are made.
     std::string WriteMbtiles(const std::string& name, const std::string& extra = "",
-                             bool tiles = true) {
+                             bool tiles = true, const char* format = "PNG") {
         const std::string path = folder + "/" + name;
         sqlite3* db = nullptr;
         EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
@@ -130,7 +148,7 @@ class TiledMapTest : public ::testing::Test, protected testing_support::ScratchF
                      column <= (kFirstColumn + kTiles - 1) >> shift; ++column) {
                     for (int row = kFirstRow >> shift; row <= (kFirstRow + kTiles - 1) >> shift;
                          ++row) {
-                        const QByteArray bytes = TileBytes(level, column, row);
+                        const QByteArray bytes = TileBytes(level, column, row, format);
                         sqlite3_bind_int(insert, 1, level);
                         sqlite3_bind_int(insert, 2, column);
                         sqlite3_bind_int(insert, 3, (1 << level) - 1 - row);
@@ -212,7 +230,9 @@ class TiledMapTest : public ::testing::Test, protected testing_support::ScratchF
 };
 
 TEST_F(TiledMapTest, TheViewFollowsTheFixAcrossTilesAndWindowMoves) {
-    for (const std::string& path : {WriteMbtiles("alps.mbtiles"), WriteFolder("alps")}) {
+    for (const std::string& path : {WriteMbtiles("alps.mbtiles"), WriteFolder("alps"),
+                                    WriteMbtiles("alps-map.mbtiles", kToMapAndImages),
+                                    WriteMbtiles("alps-webp.mbtiles", "", true, "WEBP")}) {
         SCOPED_TRACE(path);
         Open(path);
         EXPECT_TRUE(frontEnd.boxes.empty());  // no calibration asked for
@@ -538,6 +558,31 @@ TEST_F(TiledMapTest, BadFilesAreRefusedAndTheCurrentMapStays) {
          "DROP INDEX tile_index; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
          "WHERE i < 400000) INSERT INTO tiles SELECT 12, 0, i, x'00' FROM n;",
          true, "MBTiles file without an index of its tiles"},
+        // Tiles in `map` and `images` tables: they need both, as tables, and their indexes.
+        {"map without images", std::string(kToMapAndImages) + "DROP VIEW tiles; DROP TABLE images;",
+         true, "not an MBTiles file: it has no table of tiles"},
+        {"images a view",
+         std::string(kToMapAndImages) +
+             "ALTER TABLE images RENAME TO pictures; CREATE VIEW images AS SELECT * FROM pictures;",
+         true, "not an MBTiles file: it has no table of tiles"},
+        {"many images",
+         std::string(kToMapAndImages) +
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400000) "
+             "INSERT INTO images SELECT x'00', 'n' || i FROM n;",
+         true, nullptr},
+        {"map without an index",
+         std::string(kToMapAndImages) +
+             "DROP INDEX map_index; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+             "WHERE i < 400000) INSERT INTO map SELECT 12, 0, i, 'x' FROM n;",
+         true, "MBTiles file without an index of its tiles"},
+        {"images without an index",
+         std::string(kToMapAndImages) +
+             "DROP INDEX images_id; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM "
+             "n WHERE i < 400000) INSERT INTO images SELECT x'00', 'n' || i FROM n;",
+         true, "MBTiles file without an index of its tiles"},
+        {"images without their column",
+         std::string(kToMapAndImages) + "ALTER TABLE images RENAME COLUMN tile_data TO data;", true,
+         "not an MBTiles file: its table of tiles lacks columns"},
         {"a trigger",
          "CREATE TABLE log (x); CREATE TRIGGER t AFTER INSERT ON metadata BEGIN INSERT INTO log "
          "VALUES (1); END;",
