@@ -40,13 +40,13 @@ for size in 1024 4096; do
 done
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
-export QT_QPA_PLATFORM=xcb VELA5_SCREEN=$screen
+export QT_QPA_PLATFORM=xcb
 if [ "$cache" = cold ]; then
     sync
     export FIRST_FRAME_BEFORE="echo 1 > /proc/sys/vm/drop_caches"
 fi
 
-printf 'answer ok\nwait 60\n' >"$work/start.script"
+printf 'screen %s %s\nanswer ok\nwait 60\n' "${screen%x*}" "${screen#*x}" >"$work/start.script"
 play=("$build/vela5" --play "$work/start.script" --pace 0)
 FIRST_FRAME_SETTLED=1 "$build/bench/first_frame" "$runs" "$rest" \
   -- none "${play[@]}" \
