@@ -276,8 +276,10 @@ void MoveWindow(int64_t column, int64_t row) {
             }
         }
     }
-    for (int32_t j = 0; j < n; ++j) {
-        for (int32_t i = 0; i < n; ++i) {
+    // Column by column: a block's rows come from up to two tile rows, the lower one also the
+    // next block down's, and a window's row of blocks can need more tiles than are kept decoded.
+    for (int32_t i = 0; i < n; ++i) {
+        for (int32_t j = 0; j < n; ++j) {
             const int64_t newColumn = column + i;
             const int64_t newRow = row + j;
             if (InWindow(newColumn, newRow, t.originColumn, t.originRow)) {
@@ -326,8 +328,9 @@ void DrawWholeWindow(HDC dc, bool layers) {
     const TiledMap& t = Tiled();
     const int32_t n = Blocks();
     std::vector<uint8_t> fresh(static_cast<size_t>(n) * n, 0);
-    for (int32_t j = 0; j < n; ++j) {
-        for (int32_t i = 0; i < n; ++i) {
+    // Column by column, as in a move.
+    for (int32_t i = 0; i < n; ++i) {
+        for (int32_t j = 0; j < n; ++j) {
             fresh[j * n + i] = static_cast<uint8_t>(
                 DrawBlock(dc, i * kBlock, j * kBlock, t.originColumn + i, t.originRow + j));
         }
