@@ -44,11 +44,10 @@ void UseStyle(const LayerStyle& style) {
 // cannot reach the surface are passed over, their attributes applied all the same (a record's
 // pen and colours carry over to the next one's).
 void DrawLayerQuietly(LPCWSTR path) {
+    // On a surface of unknown size every record is drawn.
     BITMAP surface{};
-    if (GetObjectW(GetCurrentObject(appState.mapSurfaceDc, OBJ_BITMAP), sizeof surface, &surface) ==
-        0) {
-        return;
-    }
+    const bool sized = GetObjectW(GetCurrentObject(appState.mapSurfaceDc, OBJ_BITMAP),
+                                  sizeof surface, &surface) != 0;
     ShapeSetFiles files;
     if (!OpenShapeSetFiles(path, &files)) return;
     ShapeIndex index{};
@@ -68,7 +67,8 @@ void DrawLayerQuietly(LPCWSTR path) {
             RecordAttributes attributes{};
             while (NextShapeRecord(&walk, &record) == kShapeReadOk) {
                 ApplyRecordAttributes(layout, &files.dbf, record.index, &attributes);
-                if (RecordMayReachSurface(record, system, surface.bmWidth, surface.bmHeight)) {
+                if (!sized ||
+                    RecordMayReachSurface(record, system, surface.bmWidth, surface.bmHeight)) {
                     DrawShapeRecord(record, attributes.labelText, layout.labelField.present,
                                     system);
                 }
