@@ -8,6 +8,10 @@
 //   that the pairs see the same drift of the machine, which goes first alternating), each in a
 //   scratch folder of its own that is also its XDG_STATE_HOME and XDG_RUNTIME_DIR. Kills each
 //   REST_MS milliseconds after its first frame, when its memory has been read. Needs DISPLAY.
+//   FIRST_FRAME_BEFORE, when set, is a shell command run before each run, outside its time
+//   (dropping the page cache for cold starts, say). With FIRST_FRAME_SETTLED=1 the frame taken
+//   is the last drawing before REST_MS without any (a program that answers its start's box by
+//   a script and then draws the map it was started with, then rests).
 // Prints one line a run, "NAME RUN FRAME_MS RSS_KB PSS_KB LIBRARIES", then one a program:
 // "median NAME FRAME_MS RSS_KB PSS_KB LIBRARIES".
 #include <signal.h>
@@ -75,14 +79,24 @@ void Drain(Watch& watch) {
     while (xcb_generic_event_t* event = xcb_poll_for_event(watch.connection)) std::free(event);
 }
 
-// Waits for the first drawing on the screen; false when the child ended first.
-bool AwaitDrawing(Watch& watch, pid_t child) {
+// Waits for the first drawing on the screen, or with `quietMs` above 0 for the last drawing
+// before that long without one, and sets `*drawnAt` to its time; false when the child ended
+// first.
+bool AwaitDrawing(Watch& watch, pid_t child, int quietMs, Clock::time_point* drawnAt) {
     const int fd = xcb_get_file_descriptor(watch.connection);
+    bool drawnOnce = false;
     for (;;) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(watch.connection)) {
             const bool drawn = (event->response_type & 0x7F) == watch.damageEvent;
             std::free(event);
-            if (drawn) return true;
+            if (drawn) {
+                *drawnAt = Clock::now();
+                drawnOnce = true;
+                if (quietMs <= 0) return true;
+            }
+        }
+        if (drawnOnce && Clock::now() - *drawnAt >= std::chrono::milliseconds(quietMs)) {
+            return true;
         }
         if (waitpid(child, nullptr, WNOHANG) == child) return false;
         fd_set read;
@@ -130,6 +144,12 @@ void RunOnce(Watch& watch, Program& program, int run, int restMs) {
     std::filesystem::create_directories(scratch + "/state");
     std::filesystem::create_directories(scratch + "/runtime");
     std::filesystem::permissions(scratch + "/runtime", std::filesystem::perms::owner_all);
+    if (const char* before = std::getenv("FIRST_FRAME_BEFORE")) {
+        if (std::system(before) != 0) {
+            std::fprintf(stderr, "first_frame: \"%s\" failed\n", before);
+            std::exit(1);
+        }
+    }
     Drain(watch);
 
     const Clock::time_point start = Clock::now();
@@ -144,12 +164,16 @@ void RunOnce(Watch& watch, Program& program, int run, int restMs) {
         execv(argv[0], argv.data());
         _exit(127);
     }
-    if (!AwaitDrawing(watch, child)) {
-        std::fprintf(stderr, "first_frame: %s ended before it drew\n", program.name.c_str());
+    const char* settled = std::getenv("FIRST_FRAME_SETTLED");
+    const bool toRest = settled != nullptr && std::strcmp(settled, "1") == 0;
+    Clock::time_point drawnAt;
+    if (!AwaitDrawing(watch, child, toRest ? restMs : 0, &drawnAt)) {
+        std::fprintf(stderr, "first_frame: %s ended before it drew (or rested)\n",
+                     program.name.c_str());
         std::exit(1);
     }
-    const double frameMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    std::this_thread::sleep_for(std::chrono::milliseconds(restMs));
+    const double frameMs = std::chrono::duration<double, std::milli>(drawnAt - start).count();
+    if (!toRest) std::this_thread::sleep_for(std::chrono::milliseconds(restMs));
     const std::string proc = "/proc/" + std::to_string(child);
     const double rss = Field(proc + "/smaps_rollup", "Rss:");
     const double pss = Field(proc + "/smaps_rollup", "Pss:");

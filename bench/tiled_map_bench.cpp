@@ -1,122 +1,80 @@
-// Tiled maps: opening MBTiles files of 64 MB, 1 GB and 4 GB (the open must not grow with the
-// file), and a drive at 130 km/h over a pyramid of JPEG tiles at level 17 on a 480 x 640
-// screen, one fix a second and one paint after each: the cost of a fix and paint that leaves
-// the window where it is, and of one that moves it. The files are written beside the
-// benchmark once and removed at its end.
+// Tiled maps, in process, on MBTiles files shaped like real exports (bench/mbtiles_writer.h,
+// aerial JPEG tiles) written under $TILED_BENCH_DIR (default /var/tmp) and removed at the end:
+// - opening files of 64 MB, 1 GB and 4 GB (the open must not grow with the file);
+// - a drive at 130 km/h at level 17, one fix a second and one paint after each, on 240 x 320
+//   and 480 x 640: a fix and paint that leaves the window where it is, and one that moves it;
+// - the same drive's window moves with a road layer shown, beside the same moves without it;
+// - a 2-hour drive over 200 km of tiles with the track stamped, the resident memory sampled
+//   every simulated minute;
+// - one screen's tiles drawn, for the comparison with gdal_translate (bench/tiled_screen.sh,
+//   which names the files in VELA5_TILED_SCREEN).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/main_window.h"
 #include "app/map_view.h"
 #include "app/program_entry.h"
 #include "base/app_state.h"
 #include "bench/bench_front_end.h"
+#include "bench/mbtiles_writer.h"
 #include "map/fix_placement.h"
 #include "map/tiled_map.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
+#include "shape/shape_set_loader.h"
 
 namespace {
 
-constexpr int kLevel = 17;
-constexpr int kFirstColumn = 69200;  // near 10.07 E
-constexpr int kFirstRow = 46400;     // near 46.4 N
+using Clock = std::chrono::steady_clock;
 constexpr double kPi = 3.14159265358979323846;
 
-// A tile like an aerial photograph's: smooth colour under noise, as JPEG at quality 85.
-QByteArray PhotoTile(int seed) {
-    QImage image(256, 256, QImage::Format_RGB32);
-    uint32_t noise = 2166136261u ^ static_cast<uint32_t>(seed);
-    for (int y = 0; y < 256; ++y) {
-        for (int x = 0; x < 256; ++x) {
-            noise = noise * 1664525u + 1013904223u;
-            const int n = static_cast<int>(noise >> 27);
-            image.setPixel(
-                x, y,
-                qRgb((x + seed * 7 + n) & 255, (y + seed * 3 + n) & 255, (x + y + n) / 2 & 255));
-        }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
-    return bytes;
-}
+struct BenchFile {
+    std::string path;
+    MbtilesWritten written;
+};
 
-// An MBTiles file of `side` x `side` tiles of level 17 from the first column and row, with 64
-// distinct tiles repeated; at least `bytes` of tiles when given (more rows of tiles).
-std::string WriteMbtiles(const char* name, int side, int64_t bytes) {
-    const std::string path = std::string("tiled-bench-") + name + ".mbtiles";
-    std::remove(path.c_str());
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_exec(db,
-                 "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"
-                 "CREATE TABLE metadata (name TEXT, value TEXT);"
-                 "CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER, "
-                 "tile_data BLOB);"
-                 "CREATE UNIQUE INDEX tile_index ON tiles (zoom_level, tile_column, tile_row);",
-                 nullptr, nullptr, nullptr);
-    QByteArray tiles[64];
-    int64_t tileBytes = 0;
-    for (int i = 0; i < 64; ++i) {
-        tiles[i] = PhotoTile(i);
-        tileBytes += tiles[i].size();
-    }
-    int rows = side;
-    if (bytes > 0) rows = static_cast<int>(bytes / (tileBytes / 64) / side + 1);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO tiles VALUES (?, ?, ?, ?)", -1, &insert, nullptr);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < side; ++c) {
-            const QByteArray& tile = tiles[(r * 7 + c) % 64];
-            sqlite3_bind_int(insert, 1, kLevel);
-            sqlite3_bind_int(insert, 2, kFirstColumn + c);
-            sqlite3_bind_int(insert, 3, (1 << kLevel) - 1 - (kFirstRow + r));
-            sqlite3_bind_blob(insert, 4, tile.data(), static_cast<int>(tile.size()), SQLITE_STATIC);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
-        }
-    }
-    // The same centre in every file, so that each open draws the same window.
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    const double world = std::ldexp(256.0, kLevel);
-    const double longitude = (kFirstColumn + 24) * 256.0 / world * 360 - 180;
-    const double latitude =
-        std::atan(std::sinh(kPi * (1 - 2 * (kFirstRow + 24) * 256.0 / world))) * 180 / kPi;
-    const std::string centre = "INSERT INTO metadata VALUES ('center', '" +
-                               std::to_string(longitude) + "," + std::to_string(latitude) + "')";
-    sqlite3_exec(db, centre.c_str(), nullptr, nullptr, nullptr);
-    sqlite3_finalize(insert);
-    sqlite3_close(db);
-    return path;
-}
-
-const std::string& BenchFile(int which) {
-    static const std::string files[] = {WriteMbtiles("64m", 48, int64_t{64} << 20),
-                                        WriteMbtiles("1g", 48, int64_t{1} << 30),
-                                        WriteMbtiles("4g", 48, int64_t{4} << 30)};
-    static const bool removed = [] {
-        std::atexit([] {
-            for (const char* name : {"64m", "1g", "4g"}) {
-                std::remove((std::string("tiled-bench-") + name + ".mbtiles").c_str());
-            }
-        });
-        return true;
+const std::string& Folder() {
+    static const std::string folder = [] {
+        const char* root = std::getenv("TILED_BENCH_DIR");
+        std::string pattern = std::string(root != nullptr ? root : "/var/tmp") + "/tiled-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        static const std::string removed = pattern;
+        std::atexit([] { std::filesystem::remove_all(removed); });
+        return pattern;
     }();
-    static_cast<void>(removed);
-    return files[which];
+    return folder;
+}
+
+enum Which { k64m, k1g, k4g, kLayerGround };
+
+// Each file once, when first asked for: 64 MB 48 tiles wide; 1 GB and 4 GB 1000 tiles wide
+// (200 km at 46 N); the layer's ground, 64 MB over the north-west corner of the road sets'
+// box (bench/make_polyline_set.py).
+const BenchFile& File(Which which) {
+    static BenchFile files[4];
+    BenchFile& file = files[which];
+    if (!file.path.empty()) return file;
+    MbtilesPlan plan;
+    static const char* const kNames[] = {"64m", "1g", "4g", "layer-ground"};
+    plan.path = Folder() + "/" + kNames[which] + ".mbtiles";
+    plan.bytes = which == k1g ? int64_t{1} << 30 : which == k4g ? int64_t{4} << 30 : 64 << 20;
+    plan.width = which == k1g || which == k4g ? 1000 : 48;
+    if (which == kLayerGround) plan.west = 80.0, plan.north = 13.25;
+    if (!WriteBenchMbtiles(plan, &file.written)) std::abort();
+    file.path = plan.path;
+    return file;
 }
 
 // Keeps the last message box, to tell why a file was refused.
@@ -128,29 +86,93 @@ class TiledBenchFrontEnd : public BenchFrontEnd {
     std::string lastBox;
 };
 
-void Start(BenchFrontEnd& frontEnd) {
+void Start(BenchFrontEnd& frontEnd, int width, int height) {
     platform::ResetPlatform();
     ResetAppState();
     platform::SetFrontEnd(&frontEnd);
-    platform::SetScreenSize(480, 640);
+    platform::SetScreenSize(width, height);
     InitMainWindow(&editionResources, SW_SHOW);
+}
+
+bool Open(const std::string& path, TiledBenchFrontEnd& frontEnd, benchmark::State& state) {
+    const std::u16string wide(path.begin(), path.end());
+    if (OpenTiledMap(appState.mainWindow, wide.c_str()) == kTilesOpened) return true;
+    state.SkipWithError((path + " refused: " + frontEnd.lastBox).c_str());
+    return false;
+}
+
+double ResidentMb() {
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    long size = 0, resident = 0;
+    if (statm == nullptr || std::fscanf(statm, "%ld %ld", &size, &resident) != 2) resident = 0;
+    if (statm != nullptr) std::fclose(statm);
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The level's global pixel (x, y) as a fix placed, then the screen painted; its time goes to
+// `moves` when the window moved, else to `still`.
+void FixAndPaint(double gx, double gy, std::vector<double>* still, std::vector<double>* moves) {
+    const double world = std::ldexp(256.0, kBenchTileLevel);
+    const double longitude = gx / world * 360 - 180;
+    const double latitude = std::atan(std::sinh(kPi * (1 - 2 * gy / world))) * 180 / kPi;
+    const double lon1 = appState.calibration.lon1;
+    const double lat1 = appState.calibration.lat1;
+    const Clock::time_point start = Clock::now();
+    PlaceFix(static_cast<float>(latitude), static_cast<float>(longitude));
+    PaintMapView(appState.mainWindow);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const bool moved = appState.calibration.lon1 != lon1 || appState.calibration.lat1 != lat1;
+    (moved ? moves : still)->push_back(seconds);
+}
+
+// Ground metres of a level-17 pixel near the files' latitude.
+double MetresPerPixel(double latitude) {
+    return 40075016.686 * std::cos(latitude * kPi / 180) / std::ldexp(256.0, kBenchTileLevel);
+}
+
+// A fix a second at 130 km/h east-north-east over a 48-tile-wide file and a paint after each,
+// turning back to the start near its edge.
+void Drive130(const BenchFile& file, benchmark::State& state, std::vector<double>* still,
+              std::vector<double>* moves) {
+    const double step = 130 / 3.6 / MetresPerPixel(46.4);  // pixels a second
+    double x = 1000, y = file.written.rows * 256.0 - 1000;
+    for (auto _ : state) {
+        x += step * 0.92;
+        y -= step * 0.38;
+        if (x > file.written.columns * 256.0 - 1000 || y < 1000) {
+            x = 1000, y = file.written.rows * 256.0 - 1000;
+        }
+        FixAndPaint(file.written.firstColumn * 256.0 + x, file.written.firstRow * 256.0 + y, still,
+                    moves);
+    }
+}
+
+void Report(benchmark::State& state, const std::vector<double>& still,
+            const std::vector<double>& moves) {
+    state.counters["still_frame_us"] = Median(still) * 1e6;
+    state.counters["move_frame_ms"] = Median(moves) * 1e3;
+    const double fixes = static_cast<double>(still.size() + moves.size());
+    state.counters["moves_per_100_fixes"] = fixes > 0 ? 100.0 * moves.size() / fixes : 0;
 }
 
 // Opening the map and drawing its first window: the file is never read whole, so its size
 // must not show, neither in the time nor in SQLite's heap once it is open (the window and the
 // tiles decoded are the same for every file).
 void BM_OpenTiledMap(benchmark::State& state) {
-    const std::string& path = BenchFile(static_cast<int>(state.range(0)));
-    const std::u16string wide(path.begin(), path.end());
+    const BenchFile& file = File(static_cast<Which>(state.range(0)));
     TiledBenchFrontEnd frontEnd;
-    Start(frontEnd);
+    Start(frontEnd, 480, 640);
     int64_t grown = 0;
     for (auto _ : state) {
         const int64_t before = sqlite3_memory_used();
-        if (OpenTiledMap(appState.mainWindow, wide.c_str()) != kTilesOpened) {
-            state.SkipWithError((path + " refused: " + frontEnd.lastBox).c_str());
-            break;
-        }
+        if (!Open(file.path, frontEnd, state)) break;
         grown = sqlite3_memory_used() - before;
         state.PauseTiming();
         CloseTiledMap();
@@ -159,49 +181,174 @@ void BM_OpenTiledMap(benchmark::State& state) {
     state.counters["sqlite_heap_MB"] = static_cast<double>(grown) / (1 << 20);
     platform::ResetPlatform();
 }
-BENCHMARK(BM_OpenTiledMap)->ArgName("file")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenTiledMap)
+    ->ArgName("file")
+    ->Arg(k64m)
+    ->Arg(k1g)
+    ->Arg(k4g)
+    ->Unit(benchmark::kMillisecond);
 
-// A fix a second at 130 km/h east-north-east over the tiles, and a paint after it.
+// A fix a second at 130 km/h at level 17 and a paint after it, on a screen of the given size.
 void BM_TiledDrive130(benchmark::State& state) {
-    const std::string& path = BenchFile(0);
-    const std::u16string wide(path.begin(), path.end());
-    BenchFrontEnd frontEnd;
-    Start(frontEnd);
-    OpenTiledMap(appState.mainWindow, wide.c_str());
+    const BenchFile& file = File(k64m);
+    TiledBenchFrontEnd frontEnd;
+    Start(frontEnd, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    if (!Open(file.path, frontEnd, state)) return;
     appState.fixValid = 1;
-    const double world = std::ldexp(256.0, kLevel);
-    const double metresPerPixel = 40075016.686 * std::cos(46.4 * kPi / 180) / world;
-    const double step = 130 / 3.6 / metresPerPixel;  // pixels a second
-    double x = 1000, y = 8000;
-    int64_t moves = 0, fixes = 0;
-    double moveSeconds = 0, stillSeconds = 0;
-    for (auto _ : state) {
-        x += step * 0.92;
-        y -= step * 0.38;
-        if (x > 48 * 256 - 1000 || y < 1000) x = 1000, y = 8000;
-        const double gx = kFirstColumn * 256.0 + x, gy = kFirstRow * 256.0 + y;
-        const double longitude = gx / world * 360 - 180;
-        const double latitude = std::atan(std::sinh(kPi * (1 - 2 * gy / world))) * 180 / kPi;
-        const double lon1 = appState.calibration.lon1;
-        const auto start = std::chrono::steady_clock::now();
-        PlaceFix(static_cast<float>(latitude), static_cast<float>(longitude));
-        PaintMapView(appState.mainWindow);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ++fixes;
-        if (appState.calibration.lon1 != lon1) {
-            ++moves;
-            moveSeconds += seconds;
-        } else {
-            stillSeconds += seconds;
-        }
-    }
-    state.counters["still_frame_us"] = fixes > moves ? stillSeconds / (fixes - moves) * 1e6 : 0;
-    state.counters["move_frame_ms"] = moves > 0 ? moveSeconds / moves * 1e3 : 0;
-    state.counters["moves_per_100_fixes"] = fixes > 0 ? 100.0 * moves / fixes : 0;
+    std::vector<double> still, moves;
+    Drive130(file, state, &still, &moves);
+    Report(state, still, moves);
     CloseTiledMap();
     platform::ResetPlatform();
 }
-BENCHMARK(BM_TiledDrive130)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TiledDrive130)
+    ->ArgNames({"width", "height"})
+    ->Args({240, 320})
+    ->Args({480, 640})
+    ->Iterations(3000)
+    ->Unit(benchmark::kMicrosecond);
+
+// The road layer the moves draw: bench/make_polyline_set.py's road set of 10 000 lines of 100
+// vertices over 80.0 to 80.5 E and 13.0 to 13.25 N (16 MB of .shp), written once.
+const std::string& RoadLayer() {
+    static const std::string path = [] {
+        const std::string base = Folder() + "/roads";
+        const std::string command =
+            "python3 '" BENCH_SOURCE_DIR "/make_polyline_set.py' '" + base + "' 10000 100 --roads";
+        if (std::system(command.c_str()) != 0) std::abort();
+        return base + ".shp";
+    }();
+    return path;
+}
+
+// The 130 km/h drive over the layer's ground on 480 x 640, with the road layer shown (1) or
+// without it (0): the moves' median time, the tiles' and the layer's together.
+void BM_TiledMoveWithLayer(benchmark::State& state) {
+    const BenchFile& file = File(kLayerGround);
+    const std::string& layer = RoadLayer();
+    TiledBenchFrontEnd frontEnd;
+    Start(frontEnd, 480, 640);
+    if (!Open(file.path, frontEnd, state)) return;
+    if (state.range(0) != 0) {
+        const std::u16string wide(layer.begin(), layer.end());
+        if (!LoadShapeSet(appState.mainWindow, wide.c_str())) {
+            state.SkipWithError("the road layer was not loaded");
+            return;
+        }
+    }
+    appState.fixValid = 1;
+    std::vector<double> still, moves;
+    Drive130(file, state, &still, &moves);
+    Report(state, still, moves);
+    CloseTiledMap();
+    platform::ResetPlatform();
+}
+BENCHMARK(BM_TiledMoveWithLayer)
+    ->ArgName("layer")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1000)
+    ->Unit(benchmark::kMicrosecond);
+
+// Two hours at 1 Hz over 200 km of level-17 tiles (100 km/h, the heading swinging 15 degrees
+// either side of east over ten minutes), the track stamped on the map at every paint so that
+// the blocks leaving the window are kept. Run as fast as it goes: the fixes are those of two
+// hours a second apart. The resident memory is read every simulated minute.
+void BM_TiledTwoHourDrive(benchmark::State& state) {
+    const BenchFile& file = File(k1g);
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    TiledBenchFrontEnd frontEnd;
+    double base = 0, opened = 0, at10 = 0, at60 = 0, at120 = 0, most = 0, km = 0;
+    std::vector<double> still, moves;
+    for (auto _ : state) {
+        Start(frontEnd, width, height);
+        base = ResidentMb();
+        if (!Open(file.path, frontEnd, state)) return;
+        opened = ResidentMb();
+        appState.fixValid = 1;
+        appState.trackOn = 1;
+        const double speed = 100 / 3.6 / MetresPerPixel(46.4);  // pixels a second
+        double x = 30 * 256.0, y = file.written.rows * 128.0;
+        double metres = 0;
+        for (int second = 1; second <= 7200; ++second) {
+            const double heading = 15 * kPi / 180 * std::sin(2 * kPi * second / 600.0);
+            x += speed * std::cos(heading);
+            y += speed * std::sin(heading);
+            metres += 100 / 3.6;
+            FixAndPaint(file.written.firstColumn * 256.0 + x, file.written.firstRow * 256.0 + y,
+                        &still, &moves);
+            if (second % 60 == 0) {
+                const double rss = ResidentMb();
+                most = std::max(most, rss);
+                if (second == 600) at10 = rss;
+                if (second == 3600) at60 = rss;
+                if (second == 7200) at120 = rss;
+            }
+        }
+        km = metres / 1000;
+        CloseTiledMap();
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double window = std::ceil(std::max(width, height) * 4 / 256.0) * 256;
+    const double windowMb = std::max(window, 1024.0) * std::max(window, 1024.0) * 4 / 1048576.0;
+    state.counters["km"] = km;
+    state.counters["rss_base_MB"] = base;
+    state.counters["rss_opened_MB"] = opened;
+    state.counters["rss_10min_MB"] = at10;
+    state.counters["rss_1h_MB"] = at60;
+    state.counters["rss_2h_MB"] = at120;
+    state.counters["rss_most_sampled_MB"] = most;
+    state.counters["peak_rss_process_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    // The header's bound: two windows, 64 blocks of 256 KiB, 16 tiles of 256 KiB, over the base.
+    state.counters["bound_MB"] = base + 2 * windowMb + 16 + 4;
+    state.counters["moves"] = static_cast<double>(moves.size());
+    state.counters["move_frame_ms"] = Median(moves) * 1e3;
+    platform::ResetPlatform();
+}
+BENCHMARK(BM_TiledTwoHourDrive)
+    ->ArgNames({"width", "height"})
+    ->Args({240, 320})
+    ->Args({480, 640})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// One screen's tiles drawn: VELA5_TILED_SCREEN names two files, "SCREEN:ONE", that hold the
+// tiles under one screen and one of them alone, at the same place (bench/tiled_screen.sh).
+// Each iteration opens both, in turns, on a 240 x 320 screen: the difference is the marginal
+// cost of the screen's other tiles, decoded and their rows copied into the window.
+void BM_TiledScreen(benchmark::State& state) {
+    const char* files = std::getenv("VELA5_TILED_SCREEN");
+    const char* colon = files != nullptr ? std::strchr(files, ':') : nullptr;
+    if (colon == nullptr) {
+        state.SkipWithError("VELA5_TILED_SCREEN names no SCREEN:ONE files");
+        return;
+    }
+    const std::string screen(files, colon), one(colon + 1);
+    TiledBenchFrontEnd frontEnd;
+    Start(frontEnd, 240, 320);
+    std::vector<double> differences, screens, ones;
+    int turn = 0;
+    for (auto _ : state) {
+        double seconds[2] = {0, 0};
+        for (int k = 0; k < 2; ++k) {
+            const int side = (k + turn) % 2;
+            const Clock::time_point start = Clock::now();
+            if (!Open(side == 0 ? screen : one, frontEnd, state)) return;
+            seconds[side] = std::chrono::duration<double>(Clock::now() - start).count();
+            CloseTiledMap();
+        }
+        ++turn;
+        differences.push_back(seconds[0] - seconds[1]);
+        screens.push_back(seconds[0]);
+        ones.push_back(seconds[1]);
+    }
+    state.counters["screen_open_ms"] = Median(screens) * 1e3;
+    state.counters["one_tile_open_ms"] = Median(ones) * 1e3;
+    state.counters["marginal_ms"] = Median(differences) * 1e3;
+    platform::ResetPlatform();
+}
+BENCHMARK(BM_TiledScreen)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -119,19 +119,39 @@ HDC TileDc(int32_t level, int64_t column, int64_t row) {
 }
 
 // The block at (column, row) drawn from tiles at (x, y) of `dest`: each row from the tile row
-// that holds its latitude; the background where there is no tile.
+// that holds its latitude; the background where there is no tile. Rows that come from
+// consecutive rows of one tile are copied together.
 void DrawBlockFromTiles(HDC dest, int32_t x, int32_t y, int64_t column, int64_t row) {
     const TiledMap& t = Tiled();
     BitBlt(dest, x, y, kBlock, kBlock, nullptr, 0, 0, WHITENESS);
-    for (int32_t r = 0; r < kBlock; ++r) {
-        const double latitude = LatitudeOfRow(static_cast<double>(row * kBlock + r) + 0.5);
-        if (std::fabs(latitude) >= kMostLatitude) continue;
-        const double source = std::floor(MercatorRow(latitude, t.level));
-        const auto sourceRow = static_cast<int64_t>(source);
-        HDC tile = TileDc(t.level, column, sourceRow / kBlock);
-        if (tile == nullptr) continue;
-        BitBlt(dest, x, y + r, kBlock, 1, tile, 0, static_cast<int32_t>(sourceRow % kBlock),
-               SRCCOPY);
+    HDC runTile = nullptr;
+    int64_t runTileRow = -1;
+    int32_t runStart = 0, runSource = 0, runLength = 0;
+    for (int32_t r = 0; r <= kBlock; ++r) {
+        HDC tile = nullptr;
+        int64_t sourceRow = -1;
+        if (r < kBlock) {
+            const double latitude = LatitudeOfRow(static_cast<double>(row * kBlock + r) + 0.5);
+            if (std::fabs(latitude) < kMostLatitude) {
+                sourceRow = static_cast<int64_t>(std::floor(MercatorRow(latitude, t.level)));
+                tile = TileDc(t.level, column, sourceRow / kBlock);
+            }
+        }
+        // The run's tile was the last one asked for, so that asking for this row's tile never
+        // drops it from the decoded tiles.
+        if (tile != nullptr && sourceRow / kBlock == runTileRow &&
+            sourceRow % kBlock == runSource + runLength) {
+            ++runLength;
+            continue;
+        }
+        if (runTile != nullptr) {
+            BitBlt(dest, x, y + runStart, kBlock, runLength, runTile, 0, runSource, SRCCOPY);
+        }
+        runTile = tile;
+        runTileRow = tile != nullptr ? sourceRow / kBlock : -1;
+        runStart = r;
+        runSource = static_cast<int32_t>(sourceRow % kBlock);
+        runLength = 1;
     }
 }
 
@@ -256,8 +276,10 @@ void MoveWindow(int64_t column, int64_t row) {
             }
         }
     }
-    for (int32_t j = 0; j < n; ++j) {
-        for (int32_t i = 0; i < n; ++i) {
+    // Column by column: a block's rows come from up to two tile rows, the lower one also the
+    // next block down's, and a window's row of blocks can need more tiles than are kept decoded.
+    for (int32_t i = 0; i < n; ++i) {
+        for (int32_t j = 0; j < n; ++j) {
             const int64_t newColumn = column + i;
             const int64_t newRow = row + j;
             if (InWindow(newColumn, newRow, t.originColumn, t.originRow)) {
@@ -306,8 +328,9 @@ void DrawWholeWindow(HDC dc, bool layers) {
     const TiledMap& t = Tiled();
     const int32_t n = Blocks();
     std::vector<uint8_t> fresh(static_cast<size_t>(n) * n, 0);
-    for (int32_t j = 0; j < n; ++j) {
-        for (int32_t i = 0; i < n; ++i) {
+    // Column by column, as in a move.
+    for (int32_t i = 0; i < n; ++i) {
+        for (int32_t j = 0; j < n; ++j) {
             fresh[j * n + i] = static_cast<uint8_t>(
                 DrawBlock(dc, i * kBlock, j * kBlock, t.originColumn + i, t.originRow + j));
         }

@@ -1,5 +1,7 @@
 #include "shape/shape_rasteriser.h"
 
+#include <cmath>
+
 #include "base/app_state.h"
 #include "base/polyline_run.h"
 #include "base/projection.h"
@@ -91,7 +93,41 @@ BOOL DrawParts(const ShapeRecord& record, const Layer& layer, HDC surface, BOOL 
     return drew;
 }
 
+// How far off the surface a record's vertices may lie and still draw on it: a pen of up to 5
+// pixels, a point's rectangle of 3 either side, and a label box 84 pixels right of and 19
+// below the last vertex drawn.
+constexpr int64_t kRecordReach = 128;
+
 }  // namespace
+
+BOOL RecordMayReachSurface(const ShapeRecord& record, HGEOSYSTEM system, int32_t width,
+                           int32_t height) {
+    if (system != nullptr || record.pointCount <= 0) return TRUE;
+    // The extreme coordinates (a NaN is no extreme: its vertex is never drawn). Each step of
+    // the projection keeps the order of its inputs, so every vertex's pixel lies between the
+    // extremes' pixels.
+    double west = HUGE_VAL, east = -HUGE_VAL, south = HUGE_VAL, north = -HUGE_VAL;
+    for (int32_t k = 0; k < record.pointCount; ++k) {
+        const ShapeVertex v = ShapeVertexAt(record, k);
+        if (v.x < west) west = v.x;
+        if (v.x > east) east = v.x;
+        if (v.y < south) south = v.y;
+        if (v.y > north) north = v.y;
+    }
+    if (!(west <= east) || !(south <= north)) return TRUE;
+    const PixelProjection projection = CalibrationProjection();
+    ImagePixel a{}, b{};
+    if (!ProjectWithin(projection, south, west, &a) ||
+        !ProjectWithin(projection, north, east, &b)) {
+        return TRUE;
+    }
+    const int64_t left = a.x < b.x ? a.x : b.x, right = a.x < b.x ? b.x : a.x;
+    const int64_t top = a.y < b.y ? a.y : b.y, bottom = a.y < b.y ? b.y : a.y;
+    return right >= -kRecordReach && left < width + kRecordReach && bottom >= -kRecordReach &&
+                   top < height + kRecordReach
+               ? TRUE
+               : FALSE;
+}
 
 void DrawShapeRecord(const ShapeRecord& record, LPCWSTR labelText, int32_t labelFieldPresent,
                      HGEOSYSTEM system) {

@@ -16,3 +16,9 @@
 // is drawn in the 80 x 15 rectangle 4 pixels below and right of the last vertex drawn.
 void DrawShapeRecord(const ShapeRecord& record, LPCWSTR labelText, int32_t labelFieldPresent,
                      HGEOSYSTEM system);
+
+// FALSE when nothing DrawShapeRecord would draw for the record (its lines and points, its
+// label) can reach a surface of `width` x `height` pixels: every vertex lies too far off it.
+// TRUE for a layer in a projected `system`, whose vertices are not checked.
+BOOL RecordMayReachSurface(const ShapeRecord& record, HGEOSYSTEM system, int32_t width,
+                           int32_t height);

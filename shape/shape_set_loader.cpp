@@ -40,8 +40,14 @@ void UseStyle(const LayerStyle& style) {
     appState.labelsOn = style.labelsOn;
 }
 
-// Draws every record of the set at `path` onto MapSurface, without a message.
+// Draws every record of the set at `path` onto MapSurface, without a message. Records that
+// cannot reach the surface are passed over, their attributes applied all the same (a record's
+// pen and colours carry over to the next one's).
 void DrawLayerQuietly(LPCWSTR path) {
+    // On a surface of unknown size every record is drawn.
+    BITMAP surface{};
+    const bool sized = GetObjectW(GetCurrentObject(appState.mapSurfaceDc, OBJ_BITMAP),
+                                  sizeof surface, &surface) != 0;
     ShapeSetFiles files;
     if (!OpenShapeSetFiles(path, &files)) return;
     ShapeIndex index{};
@@ -61,7 +67,11 @@ void DrawLayerQuietly(LPCWSTR path) {
             RecordAttributes attributes{};
             while (NextShapeRecord(&walk, &record) == kShapeReadOk) {
                 ApplyRecordAttributes(layout, &files.dbf, record.index, &attributes);
-                DrawShapeRecord(record, attributes.labelText, layout.labelField.present, system);
+                if (!sized ||
+                    RecordMayReachSurface(record, system, surface.bmWidth, surface.bmHeight)) {
+                    DrawShapeRecord(record, attributes.labelText, layout.labelField.present,
+                                    system);
+                }
             }
         }
         CloseCoordinateSystem(system);

@@ -53,6 +53,12 @@ BOOL DeleteDC(HDC dc) {
     return TRUE;
 }
 
+HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
+    if (type != OBJ_BITMAP) return nullptr;
+    auto it = Drawing().memoryDcs.find(dc);
+    return it == Drawing().memoryDcs.end() ? nullptr : dc->bitmap;
+}
+
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     if (FontObject* font = platform::LiveFont(object); font != nullptr) {
         if (platform::LiveDc(dc) == nullptr) return nullptr;

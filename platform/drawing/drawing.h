@@ -43,6 +43,10 @@ BOOL DeleteDC(HDC dc);
 // context is not a memory context or the bitmap is selected into another context. A pen goes
 // into any context (the screen's too) and the pen it held comes back.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+constexpr UINT OBJ_BITMAP = 7;
+// The bitmap selected into a memory context, for OBJ_BITMAP; null for another kind of object
+// or a context that is no memory context.
+HGDIOBJ GetCurrentObject(HDC dc, UINT type);
 // Fills a BITMAP record for a bitmap; returns the bytes written, sizeof(BITMAP) for a null
 // buffer, 0 on failure.
 int GetObjectW(HGDIOBJ object, int size, void* buffer);

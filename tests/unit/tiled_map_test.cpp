@@ -262,6 +262,41 @@ TEST_F(TiledMapTest, TheViewFollowsTheFixAcrossTilesAndWindowMoves) {
     }
 }
 
+// Every row of the window, at its latitude, shows the tile row that holds that latitude, column
+// for column, and the background beyond the tiles: over the window drawn at the open and over
+// the blocks of a move.
+TEST_F(TiledMapTest, EveryWindowRowShowsTheTileRowOfItsLatitude) {
+    Open(WriteMbtiles("alps.mbtiles"));
+    const TiledMap& t = appState.tiledMap;
+    for (double east : {0.0, 900.0}) {
+        Fix(Latitude(kFirstRow * 256.0 + 300 + east, kLevel),
+            Longitude(kFirstColumn * 256.0 + 200 + east, kLevel));
+        int mismatched = 0;
+        for (int r = 0; r < t.side; ++r) {
+            const double latitude =
+                t.anchorLatitude -
+                (static_cast<double>(t.originRow * 256 + r) + 0.5) / t.rowsPerDegree;
+            const double mercator = MercatorY(latitude, kLevel);
+            // The program's row formula may round the other way within a hair of a row's edge.
+            const auto y = static_cast<int64_t>(std::floor(mercator));
+            const auto other =
+                static_cast<int64_t>(std::floor(mercator + (mercator - y < 0.5 ? -1e-6 : 1e-6)));
+            for (int c = 0; c < t.side; ++c) {
+                const int64_t x = t.originColumn * 256 + c;
+                const auto expected = [&](int64_t row) {
+                    const bool tiled = x >= kFirstColumn * 256 &&
+                                       x < (kFirstColumn + kTiles) * 256 &&
+                                       row >= kFirstRow * 256 && row < (kFirstRow + kTiles) * 256;
+                    return tiled ? TilePixel(kLevel, x, row) : kWhite;
+                };
+                const uint32_t got = MapAt(c, r);
+                if (got != expected(y) && got != expected(other)) ++mismatched;
+            }
+        }
+        EXPECT_EQ(mismatched, 0) << "after a move east by " << east;
+    }
+}
+
 TEST_F(TiledMapTest, DrawingOnTheMapComesBackWithTheViewUntilTheMapIsCleared) {
     Open(WriteMbtiles("alps.mbtiles"));
     const double latitude = Latitude(kFirstRow * 256.0 + 300, kLevel);
