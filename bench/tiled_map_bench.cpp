@@ -301,8 +301,9 @@ void BM_TiledTwoHourDrive(benchmark::State& state) {
     state.counters["rss_2h_MB"] = at120;
     state.counters["rss_most_sampled_MB"] = most;
     state.counters["peak_rss_process_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    // The header's bound: two windows, 64 blocks of 256 KiB, 16 tiles of 256 KiB, over the base.
-    state.counters["bound_MB"] = base + 2 * windowMb + 16 + 4;
+    // The header's bound over the base: two windows, 64 blocks of 256 KiB, 16 tiles of 256 KiB,
+    // SQLite's heap (2 MiB) and a move's work (2 MiB).
+    state.counters["bound_MB"] = base + 2 * windowMb + 16 + 4 + 2 + 2;
     state.counters["moves"] = static_cast<double>(moves.size());
     state.counters["move_frame_ms"] = Median(moves) * 1e3;
     platform::ResetPlatform();
