@@ -21,12 +21,14 @@
 
 #include "platform/drawing/drawing_objects.h"
 #include "platform/text/text_encoding.h"
+#include "platform/tiles/tiff_tiles.h"
 
 struct TileSource {
     sqlite3* db = nullptr;
     int64_t stepsLeft = 0;  // of the statement running, counted by the progress handler
     sqlite3_stmt* tileQuery = nullptr;
-    std::string folder;  // a folder of z/x/y tiles when there is no database
+    std::string folder;         // a folder of z/x/y tiles when there is no database
+    TiffTiles* tiff = nullptr;  // a GeoTIFF's levels, when it is one
     int32_t coarsest = 0;
     int32_t finest = 0;
 };
@@ -348,6 +350,17 @@ int32_t OpenDatabase(const std::string& path, HTILES* out, LPCWSTR* fault) {
     return kTilesOpened;
 }
 
+int32_t OpenGeoTiff(LPCWSTR path, HTILES* out, LPCWSTR* fault) {
+    TiffTiles* tiff = nullptr;
+    const int32_t opened = OpenTiffTiles(path, &tiff, fault);
+    if (opened != kTilesOpened) return opened;
+    auto source = std::make_unique<TileSource>();
+    source->tiff = tiff;
+    source->finest = TiffTilesLevelCount(tiff) - 1;
+    *out = source.release();
+    return kTilesOpened;
+}
+
 }  // namespace
 
 int32_t OpenTileSource(LPCWSTR path, HTILES* source, LPCWSTR* fault) {
@@ -364,8 +377,8 @@ int32_t OpenTileSource(LPCWSTR path, HTILES* source, LPCWSTR* fault) {
             return OpenFolder(native.substr(0, native.size() - std::strlen(descriptor)), source);
         }
     }
-    if (!EndsWith(native, ".mbtiles")) return kNotTiles;
     try {
+        if (!EndsWith(native, ".mbtiles")) return OpenGeoTiff(path, source, fault);
         return OpenDatabase(native, source, fault);
     } catch (const std::bad_alloc&) {
         *fault = u"can't read file";
@@ -451,6 +464,10 @@ void TileSourceCentre(HTILES source, double* latitude, double* longitude) {
     *latitude = 0;
     *longitude = 0;
     const int32_t z = source->coarsest;
+    if (source->tiff != nullptr) {
+        TiffTilesCentre(source->tiff, latitude, longitude);
+        return;
+    }
     if (source->db != nullptr) {
         source->stepsLeft = kMostStatementSteps;
         if (MetadataCentre(source->db, latitude, longitude)) return;
@@ -478,6 +495,7 @@ void CloseTileSource(HTILES source) {
     if (source == nullptr) return;
     sqlite3_finalize(source->tileQuery);
     sqlite3_close_v2(source->db);
+    CloseTiffTiles(source->tiff);
     delete source;
 }
 
@@ -488,6 +506,7 @@ void TileSourceLevels(HTILES source, int32_t* coarsest, int32_t* finest) {
 
 HBITMAP ReadTile(HTILES source, int32_t z, int32_t x, int32_t y) {
     if (source == nullptr || z < source->coarsest || z > source->finest) return nullptr;
+    if (source->tiff != nullptr) return ReadTiffTilesTile(source->tiff, z, x, y);
     const int64_t count = int64_t{1} << z;
     if (x < 0 || y < 0 || x >= count || y >= count) return nullptr;
     try {
@@ -508,4 +527,25 @@ HBITMAP ReadTile(HTILES source, int32_t z, int32_t x, int32_t y) {
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+}
+
+BOOL TileSourceGrid(HTILES source, int32_t level, TileLevelGrid* grid) {
+    if (source->tiff != nullptr) return TiffTilesGrid(source->tiff, level, grid);
+    if (level < source->coarsest || level > source->finest) return FALSE;
+    // The usual scheme: the square of Web Mercator metres from -180 to 180 degrees.
+    constexpr double kHalfWorld = 20037508.342789244;
+    const auto count = int64_t{1} << level;
+    *grid = TileLevelGrid{kTileSide,
+                          kTileSide,
+                          count,
+                          count,
+                          -kHalfWorld,
+                          kHalfWorld,
+                          2 * kHalfWorld / static_cast<double>(count * kTileSide),
+                          2 * kHalfWorld / static_cast<double>(count * kTileSide)};
+    return TRUE;
+}
+
+HGEOSYSTEM TileSourceSystem(HTILES source) {
+    return source->tiff != nullptr ? TiffTilesSystem(source->tiff) : nullptr;
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "platform/coordinates/coordinate_systems.h"
 #include "platform/win_types.h"
 
 struct TileSource;
@@ -31,6 +32,24 @@ void CloseTileSource(HTILES source);
 
 // The coarsest and the finest level with tiles.
 void TileSourceLevels(HTILES source, int32_t* coarsest, int32_t* finest);
+
+// One level of a pyramid: a grid of tiles in the source's own coordinate system (for a Web
+// Mercator source, EPSG:3857 metres of the usual scheme).
+struct TileLevelGrid {
+    int32_t tileWidth;  // pixels, 1 to 4096
+    int32_t tileHeight;
+    int64_t columns;     // tiles across
+    int64_t rows;        // tiles down, row 0 at the top (north)
+    double left;         // x of the grid's west edge (outer edge of tile column 0)
+    double top;          // y of its north edge
+    double pixelWidth;   // x units per pixel, > 0
+    double pixelHeight;  // y units per pixel going down, > 0
+};
+// FALSE when the pyramid has no such level (a GeoPackage may skip zoom numbers).
+BOOL TileSourceGrid(HTILES source, int32_t level, TileLevelGrid* grid);
+// The source's system (owned by the source), or null for a Web Mercator pyramid of the usual
+// scheme, which the map draws by its exact row-copy path.
+HGEOSYSTEM TileSourceSystem(HTILES source);
 
 // Where the pyramid's tiles lie, in degrees: the centre an MBTiles file names in its metadata
 // (its "center", else the middle of its "bounds"), else the middle of one tile of the coarsest
