@@ -39,7 +39,7 @@ std::u16string TooLargeText(int32_t width, int32_t height) {
         "the image is " + std::to_string(width) + " x " + std::to_string(height) +
         " pixels, more than the " + std::to_string(ImageBudgetMegapixels()) +
         " megapixels a map image may have; make a tiled map of it with gdal_translate -of "
-        "MBTiles IMAGE MAP.mbtiles and load that";
+        "COG IMAGE MAP.tif or gdal_translate -of MBTiles IMAGE MAP.mbtiles and load that";
     return std::u16string(text.begin(), text.end());
 }
 #endif

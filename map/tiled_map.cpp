@@ -380,6 +380,11 @@ int32_t OpenTiledMap(HWND window, LPCWSTR path) {
         MessageBoxW(window, fault, u"Error", MB_OK);
         return kTilesRefused;
     }
+    // Only Web Mercator pyramids are drawn so far: any other is left to the image decoder.
+    if (TileSourceSystem(source) != nullptr) {
+        CloseTileSource(source);
+        return kNotTiles;
+    }
     int32_t coarsest = 0, finest = 0;
     TileSourceLevels(source, &coarsest, &finest);
     double latitude = 0, longitude = 0;
