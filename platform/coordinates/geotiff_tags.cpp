@@ -24,6 +24,9 @@ bool ModelPoint(GTIF* tags, double column, double row, double* x, double* y) {
     return GTIFImageToPCS(tags, x, y) && std::isfinite(*x) && std::isfinite(*y);
 }
 
+// libgeotiff's complaints about a file's keys: the keys it could not take are left out.
+void QuietKeys(GTIF*, int, const char*, ...) {}
+
 void CopySystem(const char* text, GeoTiffReference* reference) {
     if (text != nullptr && std::strlen(text) < sizeof reference->system) {
         std::strcpy(reference->system, text);
@@ -83,7 +86,7 @@ BOOL ReadGeoTiffReference(HANDLE file, GeoTiffReference* reference) {
         close(fd);
         return FALSE;
     }
-    GTIF* tags = GTIFNew(tiff);
+    GTIF* tags = GTIFNewEx(tiff, QuietKeys, nullptr);
     BOOL found = FALSE;
     if (tags != nullptr) {
         // libgeotiff looks codes up in PROJ's database through a context of its own: offline and

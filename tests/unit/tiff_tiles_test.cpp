@@ -342,9 +342,11 @@ struct Crafted {
     int images = 2;  // the full image and overviews of half its size each
     bool georeferenced = true;
     uint16_t bitsPerSample = 8;
-    uint16_t sampleFormat = 1;  // 3: floating point
-    uint32_t tilesWritten = 0;  // 0: as many as the image needs
-    int64_t cutAt = -1;         // the file's length, when it is cut
+    uint16_t sampleFormat = 1;   // 3: floating point
+    uint32_t tilesWritten = 0;   // 0: as many as the image needs
+    int64_t cutAt = -1;          // the file's length, when it is cut
+    uint16_t compression = 1;    // 8: Deflate, which the tiles' bytes are not
+    uint16_t modelKeyCount = 1;  // the values the model type's geokey claims
 };
 
 std::string CraftTiff(const Crafted& c) {
@@ -400,7 +402,7 @@ std::string CraftTiff(const Crafted& c) {
         add(256, 4, 1, longs({w}));
         add(257, 4, 1, longs({h}));
         add(258, 3, 1, shorts({c.bitsPerSample}));
-        add(259, 3, 1, shorts({1}));
+        add(259, 3, 1, shorts({c.compression}));
         add(262, 3, 1, shorts({1}));
         add(277, 3, 1, shorts({1}));
         add(322, 4, 1, longs({c.tileWidth}));
@@ -417,7 +419,7 @@ std::string CraftTiff(const Crafted& c) {
             }
             add(33550, 12, 3, scale);
             add(33922, 12, 6, tie);
-            add(34735, 3, 12, shorts({1, 1, 0, 2, 1024, 0, 1, 2, 2048, 0, 1, 4326}));
+            add(34735, 3, 12, shorts({1, 1, 0, 2, 1024, 0, c.modelKeyCount, 2, 2048, 0, 1, 4326}));
         }
         // The directory, then the values that do not fit in their entries.
         const size_t start = out.size();
@@ -545,6 +547,38 @@ TEST_F(TiffTiles, FilesBeyondReasonAreRefusedAndOthersLeftToTheImageDecoder) {
         EXPECT_EQ(fault, c.fault);
         EXPECT_EQ(source != nullptr, c.result == kTilesOpened);
         CloseTileSource(source);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// libtiff's and libgeotiff's complaints about a file are answered by the refusal or a missing
+// tile, never written on stderr.
+TEST_F(TiffTiles, ADamagedFileSaysNothingOnStderr) {
+    const auto crafted = [](auto change) {
+        Crafted c;
+        change(c);
+        return c;
+    };
+    const Crafted files[] = {
+        crafted([](Crafted& c) { c.modelKeyCount = 109; }),
+        crafted([](Crafted& c) { c.compression = 8; }),
+        crafted([](Crafted& c) { c.cutAt = 600; }),
+    };
+    for (const Crafted& file : files) {
+        const std::u16string path = Write("damaged.tif", CraftTiff(file));
+        testing::internal::CaptureStderr();
+        HTILES source = nullptr;
+        std::string fault;
+        if (Open(path, &source, &fault) == kTilesOpened) {
+            HBITMAP tile = ReadTile(source, 0, 0, 0);
+            EXPECT_EQ(tile == nullptr, file.compression == 8);
+            if (tile != nullptr) DeleteObject(tile);
+        }
+        CloseTileSource(source);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     }
 }
 
