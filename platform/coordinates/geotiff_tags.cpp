@@ -113,6 +113,9 @@ BOOL ReadGeoTiffReference(HANDLE file, GeoTiffReference* reference) {
             proj_context_set_enable_network(context, 0);
             proj_log_level(context, PJ_LOG_NONE);
         }
+        // A few of its look-ups (units of angle) go through PROJ's default context instead.
+        proj_context_set_enable_network(nullptr, 0);
+        proj_log_level(nullptr, PJ_LOG_NONE);
         // The model transform names raster space, where a pixel's centre lies half a pixel in
         // from its corner, unless the file ties points to pixel centres.
         unsigned short rasterType = RasterPixelIsArea;

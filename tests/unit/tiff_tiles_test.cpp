@@ -347,6 +347,7 @@ struct Crafted {
     int64_t cutAt = -1;          // the file's length, when it is cut
     uint16_t compression = 1;    // 8: Deflate, which the tiles' bytes are not
     uint16_t modelKeyCount = 1;  // the values the model type's geokey claims
+    uint16_t angularUnits = 0;   // a GeogAngularUnitsGeoKey, of a system of the file's own
 };
 
 std::string CraftTiff(const Crafted& c) {
@@ -419,7 +420,14 @@ std::string CraftTiff(const Crafted& c) {
             }
             add(33550, 12, 3, scale);
             add(33922, 12, 6, tie);
-            add(34735, 3, 12, shorts({1, 1, 0, 2, 1024, 0, c.modelKeyCount, 2, 2048, 0, 1, 4326}));
+            if (c.angularUnits != 0) {
+                add(34735, 3, 16,
+                    shorts({1, 1, 0, 3, 1024, 0, 1, 2, 2048, 0, 1, 32767, 2054, 0, 1,
+                            c.angularUnits}));
+            } else {
+                add(34735, 3, 12,
+                    shorts({1, 1, 0, 2, 1024, 0, c.modelKeyCount, 2, 2048, 0, 1, 4326}));
+            }
         }
         // The directory, then the values that do not fit in their entries.
         const size_t start = out.size();
@@ -564,6 +572,7 @@ TEST_F(TiffTiles, ADamagedFileSaysNothingOnStderr) {
     };
     const Crafted files[] = {
         crafted([](Crafted& c) { c.modelKeyCount = 109; }),
+        crafted([](Crafted& c) { c.angularUnits = 9999; }),
         crafted([](Crafted& c) { c.compression = 8; }),
         crafted([](Crafted& c) { c.cutAt = 600; }),
     };
