@@ -11,8 +11,9 @@ void QuietTiff() {
 }
 
 constexpr platform::CoordinatesModule kModule = {
-    OpenCoordinateSystem,  CoordinatesToDegrees, BoxToDegrees,    MissingGridName,
-    CloseCoordinateSystem, ReadGeoTiffReference, GeodesicInverse, QuietTiff,
+    OpenCoordinateSystem, CoordinatesToDegrees, BoxToDegrees,
+    DegreesToCoordinates, MissingGridName,      CloseCoordinateSystem,
+    ReadGeoTiffReference, GeodesicInverse,      QuietTiff,
 };
 
 }  // namespace
