@@ -14,12 +14,12 @@ namespace {
 #if EDITION_ROVINA2
 constexpr WCHAR kImageFilters[] = u"(*.bmp)\0*.bmp\0All files\0*\0";
 #else
-// After the device's own four, the other images, then the tile pyramids: an MBTiles file, or
-// a tile folder by the file that describes it.
+// After the device's own four, the other images, then the tile pyramids: an MBTiles file, a
+// GeoPackage, or a tile folder by the file that describes it.
 constexpr WCHAR kImageFilters[] =
     u"(*.BMP)\0*.BMP\0(*.bmp)\0*.bmp\0(*.jpg)\0*.jpg\0(*.gif)\0*.gif\0"
     u"(*.png *.PNG)\0*.png;*.PNG\0(*.tif *.tiff *.TIF *.TIFF)\0*.tif;*.tiff;*.TIF;*.TIFF\0"
-    u"(*.mbtiles)\0*.mbtiles\0(tile folder)\0tilemapresource.xml;metadata.json\0"
+    u"(*.mbtiles)\0*.mbtiles\0(*.gpkg)\0*.gpkg\0(tile folder)\0tilemapresource.xml;metadata.json\0"
     u"All files\0*\0";
 #endif
 

@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace platform {
@@ -51,6 +52,20 @@ BOOL BoxToDegrees(HGEOSYSTEM system, double xMin, double yMin, double xMax, doub
     return module != nullptr ? module->boxToDegrees(system, xMin, yMin, xMax, yMax, longitudeMin,
                                                     latitudeMin, longitudeMax, latitudeMax)
                              : FALSE;
+}
+
+// Without the module no point is placed.
+BOOL DegreesToCoordinates(HGEOSYSTEM system, int32_t count, const double* longitudes,
+                          const double* latitudes, double* xs, double* ys) {
+    const platform::CoordinatesModule* module = LoadedCoordinatesModule();
+    if (module != nullptr) {
+        return module->degreesToCoordinates(system, count, longitudes, latitudes, xs, ys);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        xs[i] = HUGE_VAL;
+        ys[i] = HUGE_VAL;
+    }
+    return FALSE;
 }
 
 BOOL MissingGridName(HGEOSYSTEM system, char* name, DWORD capacity) {

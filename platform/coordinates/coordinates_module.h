@@ -18,6 +18,7 @@ struct CoordinatesModule {
     decltype(&OpenCoordinateSystem) openCoordinateSystem;
     decltype(&CoordinatesToDegrees) coordinatesToDegrees;
     decltype(&BoxToDegrees) boxToDegrees;
+    decltype(&DegreesToCoordinates) degreesToCoordinates;
     decltype(&MissingGridName) missingGridName;
     decltype(&CloseCoordinateSystem) closeCoordinateSystem;
     decltype(&ReadGeoTiffReference) readGeoTiffReference;

@@ -11,9 +11,11 @@ void QuietTiff() {
 }
 
 constexpr platform::CoordinatesModule kModule = {
-    OpenCoordinateSystem,  CoordinatesToDegrees, BoxToDegrees,     MissingGridName,
-    CloseCoordinateSystem, ReadGeoTiffReference, GeodesicInverse,  QuietTiff,
-    OpenTiffPyramid,       CloseTiffPyramid,     TiffPyramidLevel, ReadTiffTile,
+    OpenCoordinateSystem, CoordinatesToDegrees, BoxToDegrees,
+    DegreesToCoordinates, MissingGridName,      CloseCoordinateSystem,
+    ReadGeoTiffReference, GeodesicInverse,      QuietTiff,
+    OpenTiffPyramid,      CloseTiffPyramid,     TiffPyramidLevel,
+    ReadTiffTile,
 };
 
 }  // namespace

@@ -36,6 +36,7 @@ IMAGE_FILTERS = {
              'filter "(*.gif)" "*.gif" filter "(*.png *.PNG)" "*.png;*.PNG" '
              'filter "(*.tif *.tiff *.TIF *.TIFF)" "*.tif;*.tiff;*.TIF;*.TIFF" '
              'filter "(*.mbtiles)" "*.mbtiles" '
+             'filter "(*.gpkg)" "*.gpkg" '
              'filter "(tile folder)" "tilemapresource.xml;metadata.json" '
              'filter "All files" "*"',
     "rovina2": 'filter "(*.bmp)" "*.bmp" filter "All files" "*"'}

@@ -217,6 +217,7 @@ TEST_F(MapImage, TheDialogsAskForTheImageThenItsCalibration) {
         {u"(*.png *.PNG)", u"*.png;*.PNG"},
         {u"(*.tif *.tiff *.TIF *.TIFF)", u"*.tif;*.tiff;*.TIF;*.TIFF"},
         {u"(*.mbtiles)", u"*.mbtiles"},
+        {u"(*.gpkg)", u"*.gpkg"},
         {u"(tile folder)", u"tilemapresource.xml;metadata.json"},
         {u"All files", u"*"}};
     ASSERT_EQ(image.filters.size(), std::size(expected));
