@@ -204,11 +204,11 @@ const Pyramid kPyramids[] = {
      false},
 };
 
-class TiffTiles : public ::testing::Test, protected testing_support::ScratchFolder {
+class GeoTiffTiles : public ::testing::Test, protected testing_support::ScratchFolder {
   protected:
     void SetUp() override {
         testing_support::ResetAll(frontEnd);
-        MakeFolder("tiff-tiles");
+        MakeFolder("geotiff-tiles");
     }
     void TearDown() override {
         platform::ResetPlatform();
@@ -226,7 +226,7 @@ class TiffTiles : public ::testing::Test, protected testing_support::ScratchFold
     testing_support::FakeFrontEnd frontEnd;
 };
 
-TEST_F(TiffTiles, EachOverviewIsALevelWithTheFullImagesGroundInItsOwnPixels) {
+TEST_F(GeoTiffTiles, EachOverviewIsALevelWithTheFullImagesGroundInItsOwnPixels) {
     for (const Pyramid& p : kPyramids) {
         SCOPED_TRACE(p.what);
         const std::string name = folder + "/pyramid.tif";
@@ -280,7 +280,7 @@ TEST_F(TiffTiles, EachOverviewIsALevelWithTheFullImagesGroundInItsOwnPixels) {
 
 // Every tile of every level, the partial ones at the right and bottom white beyond the image,
 // read in an order that switches levels and bands.
-TEST_F(TiffTiles, EveryTileIsThePixelsOfItsLevelTopRowFirst) {
+TEST_F(GeoTiffTiles, EveryTileIsThePixelsOfItsLevelTopRowFirst) {
     for (const Pyramid& p : kPyramids) {
         SCOPED_TRACE(p.what);
         WritePyramid(folder + "/pyramid.tif", p);
@@ -473,7 +473,7 @@ std::string CraftTiff(const Crafted& c) {
     return out;
 }
 
-TEST_F(TiffTiles, FilesBeyondReasonAreRefusedAndOthersLeftToTheImageDecoder) {
+TEST_F(GeoTiffTiles, FilesBeyondReasonAreRefusedAndOthersLeftToTheImageDecoder) {
     const auto crafted = [](auto change) {
         Crafted c;
         change(c);
@@ -564,7 +564,7 @@ namespace {
 
 // libtiff's and libgeotiff's complaints about a file are answered by the refusal or a missing
 // tile, never written on stderr.
-TEST_F(TiffTiles, ADamagedFileSaysNothingOnStderr) {
+TEST_F(GeoTiffTiles, ADamagedFileSaysNothingOnStderr) {
     const auto crafted = [](auto change) {
         Crafted c;
         change(c);
