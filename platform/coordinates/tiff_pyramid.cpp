@@ -21,9 +21,10 @@ constexpr int32_t kMostImages = 64;
 constexpr uint64_t kMostStriles = uint64_t{1} << 22;
 // What one allocation of libtiff may take (a level's offsets, one decoded tile or strip).
 constexpr tmsize_t kMostTiffAllocation = tmsize_t{128} << 20;
-// One decoded strip, and the band of strips one virtual tile row holds.
+// One decoded strip, and the decoded strips kept: a few hundred rows of a wide image, so that
+// the tiles of a window's rows of blocks decode each strip once.
 constexpr int64_t kMostStripBytes = int64_t{64} << 20;
-constexpr int64_t kMostBandBytes = int64_t{16} << 20;
+constexpr int64_t kKeptStripBytes = int64_t{32} << 20;
 // A striped image's virtual tiles: this wide, about this tall in whole strips.
 constexpr int32_t kStripTileWidth = 256;
 constexpr int32_t kStripTileRows = 256;
@@ -52,10 +53,16 @@ struct TiffPyramidObject {
     std::vector<Level> levels;
     int32_t current = -1;  // the level whose directory libtiff has read
     std::vector<uint32_t> raster;
-    // The last band of strips decoded, full width, in the output's colours.
-    std::vector<uint32_t> band;
-    int32_t bandLevel = -1;
-    int64_t bandRow = -1;
+    // The strips decoded last, full width, top row first, in the output's colours.
+    struct Strip {
+        int32_t level;
+        int64_t top;  // its first row
+        uint64_t age;
+        std::vector<uint32_t> pixels;
+    };
+    std::vector<Strip> strips;
+    int64_t stripBytes = 0;
+    uint64_t clock = 0;
 };
 
 namespace {
@@ -102,10 +109,11 @@ LPCWSTR DescribeLevel(TIFF* tiff, uint64_t fileSize, Level* level) {
         if (rows > uint32_t{kMostTiffTileSide} || int64_t{width} * rows * 4 > kMostStripBytes) {
             return u"the TIFF's strips are too large to read by parts";
         }
-        // Whole strips, as many as make about a square tile, fewer where the image is so wide
-        // that the band would be large.
+        // Whole strips, as many as make about a square tile, fewer in a wide image: the tiles
+        // one row of the map's 256-pixel blocks reads, up to four rows of them, must find their
+        // strips kept, or each block would decode them again.
         int64_t strips = std::max<int64_t>(1, kStripTileRows / rows);
-        while (strips > 1 && int64_t{width} * rows * strips * 4 > kMostBandBytes) --strips;
+        while (strips > 1 && 4 * int64_t{width} * rows * strips * 4 > kKeptStripBytes) --strips;
         level->rowsPerStrip = static_cast<int32_t>(rows);
         level->shape.tileWidth = kStripTileWidth;
         level->shape.tileHeight = static_cast<int32_t>(rows * strips);
@@ -236,42 +244,64 @@ bool ReadTiled(TiffPyramidObject* pyramid, const Level& level, int32_t column, i
     return true;
 }
 
-// The band of strips that tile row `row` of the level covers, decoded unless it is the last.
-bool DecodeBand(TiffPyramidObject* pyramid, int32_t level, int32_t row) {
-    if (pyramid->bandLevel == level && pyramid->bandRow == row) return true;
-    pyramid->bandLevel = -1;
-    const Level& place = pyramid->levels[level];
-    const int64_t width = place.shape.width;
-    const int64_t top = int64_t{row} * place.shape.tileHeight;
-    const int64_t bottom = std::min<int64_t>(top + place.shape.tileHeight, place.shape.height);
-    pyramid->band.assign(static_cast<size_t>(width * place.shape.tileHeight), 0xFFFFFFFFu);
-    pyramid->raster.resize(static_cast<size_t>(width * place.rowsPerStrip));
-    for (int64_t stripTop = top; stripTop < bottom; stripTop += place.rowsPerStrip) {
-        if (!TIFFReadRGBAStripExt(pyramid->tiff, static_cast<uint32_t>(stripTop),
-                                  pyramid->raster.data(), 1)) {
-            return false;
-        }
-        const int64_t rows = std::min<int64_t>(place.rowsPerStrip, place.shape.height - stripTop);
-        for (int64_t i = 0; i < rows; ++i) {
-            const uint32_t* from = pyramid->raster.data() + (rows - 1 - i) * width;
-            uint32_t* to = pyramid->band.data() + (stripTop - top + i) * width;
-            for (int64_t x = 0; x < width; ++x) to[x] = OnWhite(from[x]);
+// The rows of the strip of `level` from row `top`, decoded unless it is kept; the oldest kept
+// strips make room.
+const uint32_t* StripRows(TiffPyramidObject* pyramid, int32_t level, int64_t top) {
+    for (TiffPyramidObject::Strip& strip : pyramid->strips) {
+        if (strip.level == level && strip.top == top) {
+            strip.age = ++pyramid->clock;
+            return strip.pixels.data();
         }
     }
-    pyramid->bandLevel = level;
-    pyramid->bandRow = row;
-    return true;
+    const Level& place = pyramid->levels[static_cast<size_t>(level)];
+    const int64_t width = place.shape.width;
+    const int64_t rows = std::min<int64_t>(place.rowsPerStrip, place.shape.height - top);
+    const int64_t bytes = width * place.rowsPerStrip * 4;
+    while (!pyramid->strips.empty() && pyramid->stripBytes + bytes > kKeptStripBytes) {
+        auto oldest = std::min_element(pyramid->strips.begin(), pyramid->strips.end(),
+                                       [](const auto& p, const auto& q) { return p.age < q.age; });
+        pyramid->stripBytes -= static_cast<int64_t>(oldest->pixels.size()) * 4;
+        pyramid->strips.erase(oldest);
+    }
+    pyramid->raster.resize(static_cast<size_t>(width * place.rowsPerStrip));
+    if (!TIFFReadRGBAStripExt(pyramid->tiff, static_cast<uint32_t>(top), pyramid->raster.data(),
+                              1)) {
+        return nullptr;
+    }
+    std::vector<uint32_t> pixels(static_cast<size_t>(width * rows));
+    // The raster's rows run from the bottom of the rows read.
+    for (int64_t i = 0; i < rows; ++i) {
+        const uint32_t* from = pyramid->raster.data() + (rows - 1 - i) * width;
+        uint32_t* to = pixels.data() + i * width;
+        for (int64_t x = 0; x < width; ++x) to[x] = OnWhite(from[x]);
+    }
+    pyramid->stripBytes += static_cast<int64_t>(pixels.size()) * 4;
+    pyramid->strips.push_back({level, top, ++pyramid->clock, std::move(pixels)});
+    return pyramid->strips.back().pixels.data();
 }
 
 bool ReadStriped(TiffPyramidObject* pyramid, int32_t level, int32_t column, int32_t row,
                  uint32_t* pixels) {
-    if (!DecodeBand(pyramid, level, row)) return false;
-    const TiffLevel& shape = pyramid->levels[level].shape;
+    const Level& place = pyramid->levels[static_cast<size_t>(level)];
+    const TiffLevel& shape = place.shape;
     const int64_t left = int64_t{column} * shape.tileWidth;
     const int64_t across = std::min<int64_t>(shape.tileWidth, shape.width - left);
+    const uint32_t* strip = nullptr;
+    int64_t stripTop = -1;
     for (int64_t y = 0; y < shape.tileHeight; ++y) {
         uint32_t* to = pixels + y * shape.tileWidth;
-        const uint32_t* from = pyramid->band.data() + y * shape.width + left;
+        const int64_t imageRow = int64_t{row} * shape.tileHeight + y;
+        if (imageRow >= shape.height) {
+            std::fill(to, to + shape.tileWidth, 0xFFFFFFFFu);
+            continue;
+        }
+        const int64_t top = imageRow / place.rowsPerStrip * place.rowsPerStrip;
+        if (top != stripTop) {
+            strip = StripRows(pyramid, level, top);
+            if (strip == nullptr) return false;
+            stripTop = top;
+        }
+        const uint32_t* from = strip + (imageRow - top) * shape.width + left;
         std::copy(from, from + across, to);
         std::fill(to + across, to + shape.tileWidth, 0xFFFFFFFFu);
     }

@@ -1,7 +1,7 @@
 // A TIFF image read one tile at a time at any of its resolutions: the full image and its
 // reduced-resolution images (overviews, as a cloud-optimised GeoTIFF or gdaladdo stores them,
 // in the main chain of images or as sub-images), each a level. A tiled image is read by its
-// own tiles; a striped one by virtual tiles a few strips tall, the last band of strips kept.
+// own tiles; a striped one by virtual tiles a few strips tall, the strips decoded last kept.
 // Never decodes a whole image. Every size the file claims is bounded before anything is read.
 #pragma once
 
