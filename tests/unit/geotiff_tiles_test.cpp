@@ -348,6 +348,7 @@ struct Crafted {
     uint16_t compression = 1;    // 8: Deflate, which the tiles' bytes are not
     uint16_t modelKeyCount = 1;  // the values the model type's geokey claims
     uint16_t angularUnits = 0;   // a GeogAngularUnitsGeoKey, of a system of the file's own
+    bool rotated = false;        // placed by a transformation matrix that turns the rows
 };
 
 std::string CraftTiff(const Crafted& c) {
@@ -418,8 +419,17 @@ std::string CraftTiff(const Crafted& c) {
             for (double v : {0.0, 0.0, 0.0, 10.0, 46.0, 0.0}) {
                 tie.append(reinterpret_cast<char*>(&v), 8);
             }
-            add(33550, 12, 3, scale);
-            add(33922, 12, 6, tie);
+            if (c.rotated) {
+                std::string matrix;
+                for (double v : {0.001, 0.0002, 0.0, 10.0, 0.0002, -0.001, 0.0, 46.0, 0.0, 0.0, 0.0,
+                                 0.0, 0.0, 0.0, 0.0, 1.0}) {
+                    matrix.append(reinterpret_cast<char*>(&v), 8);
+                }
+                add(34264, 12, 16, matrix);
+            } else {
+                add(33550, 12, 3, scale);
+                add(33922, 12, 6, tie);
+            }
             if (c.angularUnits != 0) {
                 add(34735, 3, 16,
                     shorts({1, 1, 0, 3, 1024, 0, 1, 2, 2048, 0, 1, 32767, 2054, 0, 1,
@@ -526,6 +536,9 @@ TEST_F(GeoTiffTiles, FilesBeyondReasonAreRefusedAndOthersLeftToTheImageDecoder) 
              c.sampleFormat = 3;
          }),
          kTilesRefused, "the TIFF's pixels are of a kind that has no colours"},
+        {"rotated", crafted([](Crafted& c) { c.rotated = true; }), kTilesRefused,
+         "the GeoTIFF is rotated; make a north-up copy of it with gdalwarp IMAGE MAP.tif and "
+         "load that"},
         {"70 images", hugeAnd([](Crafted& c) { c.images = 70; }), kTilesRefused,
          "the TIFF file holds more than 64 images"},
         // These go to the image decoder as before: its result and messages stay.
