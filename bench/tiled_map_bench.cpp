@@ -20,9 +20,11 @@
 #include "app/map_view.h"
 #include "app/program_entry.h"
 #include "base/app_state.h"
+#include "base/map_surface.h"
 #include "bench/bench_front_end.h"
 #include "map/fix_placement.h"
 #include "map/tiled_map.h"
+#include "platform/coordinates/coordinate_systems.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
 
@@ -203,5 +205,124 @@ void BM_TiledDrive130(benchmark::State& state) {
     platform::ResetPlatform();
 }
 BENCHMARK(BM_TiledDrive130)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+// The same ground as the MBTiles file's first 48 x 48 tiles, as a GeoPackage in UTM zone 32 N
+// of 48 x 48 tiles of 256 pixels (the same JPEG tiles), at the ground size of level 17 there.
+std::string WriteUtmGeoPackage() {
+    const std::string path = "tiled-bench-utm.gpkg";
+    std::remove(path.c_str());
+    const double world = std::ldexp(256.0, kLevel);
+    const double middleX = (kFirstColumn + 24) * 256.0, middleY = (kFirstRow + 24) * 256.0;
+    const double longitude = middleX / world * 360 - 180;
+    const double latitude = std::atan(std::sinh(kPi * (1 - 2 * middleY / world))) * 180 / kPi;
+    const double pixel = 40075016.686 * std::cos(latitude * kPi / 180) / world;
+    HGEOSYSTEM utm = OpenCoordinateSystem("EPSG:32632", nullptr);
+    double x = 0, y = 0;
+    DegreesToCoordinates(utm, 1, &longitude, &latitude, &x, &y);
+    CloseCoordinateSystem(utm);
+    const double half = 24 * 256 * pixel;
+    char box[200];
+    std::snprintf(box, sizeof box, "%.17g, %.17g, %.17g, %.17g", x - half, y - half, x + half,
+                  y + half);
+    char matrix[200];
+    std::snprintf(matrix, sizeof matrix,
+                  "INSERT INTO gpkg_tile_matrix VALUES ('map', 0, 48, 48, 256, 256, %.17g, %.17g);",
+                  pixel, pixel);
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    const std::string sql =
+        std::string(
+            "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"
+            "CREATE TABLE gpkg_spatial_ref_sys (srs_name TEXT, srs_id INTEGER PRIMARY KEY, "
+            "organization TEXT, organization_coordsys_id INTEGER, definition TEXT, description "
+            "TEXT);"
+            "CREATE TABLE gpkg_contents (table_name TEXT PRIMARY KEY, data_type TEXT, identifier "
+            "TEXT, description TEXT, last_change TEXT, min_x DOUBLE, min_y DOUBLE, max_x DOUBLE, "
+            "max_y DOUBLE, srs_id INTEGER);"
+            "CREATE TABLE gpkg_tile_matrix_set (table_name TEXT PRIMARY KEY, srs_id INTEGER, "
+            "min_x DOUBLE, min_y DOUBLE, max_x DOUBLE, max_y DOUBLE);"
+            "CREATE TABLE gpkg_tile_matrix (table_name TEXT, zoom_level INTEGER, matrix_width "
+            "INTEGER, matrix_height INTEGER, tile_width INTEGER, tile_height INTEGER, "
+            "pixel_x_size DOUBLE, pixel_y_size DOUBLE, PRIMARY KEY (table_name, zoom_level));"
+            "CREATE TABLE map (id INTEGER PRIMARY KEY, zoom_level INTEGER, tile_column INTEGER, "
+            "tile_row INTEGER, tile_data BLOB, UNIQUE (zoom_level, tile_column, tile_row));"
+            "INSERT INTO gpkg_spatial_ref_sys VALUES ('UTM 32 N', 32632, 'EPSG', 32632, '', '');"
+            "INSERT INTO gpkg_contents VALUES ('map', 'tiles', 'map', '', '', ") +
+        box + ", 32632); INSERT INTO gpkg_tile_matrix_set VALUES ('map', 32632, " + box + ");" +
+        matrix;
+    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    QByteArray tiles[64];
+    for (int i = 0; i < 64; ++i) tiles[i] = PhotoTile(i);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO map VALUES (NULL, 0, ?, ?, ?)", -1, &insert, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (int r = 0; r < 48; ++r) {
+        for (int c = 0; c < 48; ++c) {
+            const QByteArray& tile = tiles[(r * 7 + c) % 64];
+            sqlite3_bind_int(insert, 1, c);
+            sqlite3_bind_int(insert, 2, r);
+            sqlite3_bind_blob(insert, 3, tile.data(), static_cast<int>(tile.size()), SQLITE_STATIC);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+    std::atexit([] { std::remove("tiled-bench-utm.gpkg"); });
+    return path;
+}
+
+// The two sources of the grid benchmarks: 0 the MBTiles file (the row-copy path), 1 the
+// GeoPackage in UTM of the same tiles over the same ground (the grid path).
+const std::string& GridBenchFile(int which) {
+    static const std::string utm = WriteUtmGeoPackage();
+    return which == 0 ? BenchFile(0) : utm;
+}
+
+bool OpenGridBenchMap(benchmark::State& state, TiledBenchFrontEnd& frontEnd) {
+    const std::string& path = GridBenchFile(static_cast<int>(state.range(0)));
+    const std::u16string wide(path.begin(), path.end());
+    Start(frontEnd);
+    if (OpenTiledMap(appState.mainWindow, wide.c_str()) != kTilesOpened) {
+        state.SkipWithError((path + " refused: " + frontEnd.lastBox).c_str());
+        return false;
+    }
+    return true;
+}
+
+// One whole window (10 x 10 blocks on a 480 x 640 screen) drawn again from its tiles: the
+// tiles read and decoded (16 kept) and every pixel placed, by either path.
+void BM_TiledWindowFromTiles(benchmark::State& state) {
+    TiledBenchFrontEnd frontEnd;
+    if (!OpenGridBenchMap(state, frontEnd)) return;
+    for (auto _ : state) ClearTiledMap();
+    CloseTiledMap();
+    platform::ResetPlatform();
+}
+BENCHMARK(BM_TiledWindowFromTiles)->ArgName("gpkg")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The window moved three block columns east and back, 30 new blocks drawn from tiles each
+// time (the 30 leaving it compared with their tiles as well): two moves an iteration, by
+// either path.
+void BM_TiledWindowMove(benchmark::State& state) {
+    TiledBenchFrontEnd frontEnd;
+    if (!OpenGridBenchMap(state, frontEnd)) return;
+    const int32_t x = appState.view.viewCenterX;
+    const int64_t origin = appState.tiledMap.originColumn;
+    for (auto _ : state) {
+        // Block column 8 of 10 to the middle, then block column 2.
+        appState.view.viewCenterX = 8 * kTileSide + 52;
+        FollowViewOnTiledMap();
+        appState.view.viewCenterX = 2 * kTileSide + 38;
+        FollowViewOnTiledMap();
+    }
+    if (appState.tiledMap.originColumn != origin)
+        state.SkipWithError("the window did not come back");
+    appState.view.viewCenterX = x;
+    CloseTiledMap();
+    platform::ResetPlatform();
+}
+BENCHMARK(BM_TiledWindowMove)->ArgName("gpkg")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

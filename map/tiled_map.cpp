@@ -245,29 +245,30 @@ void GatherRow(HDC dest, int32_t x, int32_t y, const TileLevelGrid& grid, const 
     const TiledMap& t = Tiled();
     const double width = static_cast<double>(grid.columns) * grid.tileWidth;
     const double height = static_cast<double>(grid.rows) * grid.tileHeight;
-    const auto inside = [&](int32_t i) {
-        return pixelXs[i] >= 0 && pixelYs[i] >= 0 && pixelXs[i] < width && pixelYs[i] < height;
-    };
     int32_t xs[kBlock], ys[kBlock];
     int32_t i = 0;
     while (i < kBlock) {
-        if (!inside(i)) {
+        if (!(pixelXs[i] >= 0 && pixelYs[i] >= 0 && pixelXs[i] < width && pixelYs[i] < height)) {
             ++i;
             continue;
         }
-        const auto column = static_cast<int64_t>(pixelXs[i]) / grid.tileWidth;
-        const auto row = static_cast<int64_t>(pixelYs[i]) / grid.tileHeight;
+        // The run goes on while the pixels stay in this tile.
+        const int64_t column = static_cast<int64_t>(pixelXs[i]) / grid.tileWidth;
+        const int64_t row = static_cast<int64_t>(pixelYs[i]) / grid.tileHeight;
+        const double left = static_cast<double>(column * grid.tileWidth);
+        const double top = static_cast<double>(row * grid.tileHeight);
+        const double right = left + grid.tileWidth, bottom = top + grid.tileHeight;
         const int32_t start = i;
         int32_t n = 0;
-        for (; i < kBlock && inside(i); ++i, ++n) {
-            const auto px = static_cast<int64_t>(pixelXs[i]);
-            const auto py = static_cast<int64_t>(pixelYs[i]);
-            if (px / grid.tileWidth != column || py / grid.tileHeight != row) break;
-            xs[n] = static_cast<int32_t>(px - column * grid.tileWidth);
-            ys[n] = static_cast<int32_t>(py - row * grid.tileHeight);
+        for (; i < kBlock; ++i, ++n) {
+            const double px = pixelXs[i], py = pixelYs[i];
+            if (!(px >= left && px < right && py >= top && py < bottom)) break;
+            xs[n] = static_cast<int32_t>(px - left);
+            ys[n] = static_cast<int32_t>(py - top);
         }
-        if (HDC tile = TileDc(t.level, column, row))
+        if (HDC tile = TileDc(t.level, column, row)) {
             GatherPixels(dest, x + start, y, n, tile, xs, ys);
+        }
     }
 }
 
@@ -489,16 +490,24 @@ void MoveWindow(int64_t column, int64_t row) {
     }
 }
 
+// Block columns drawn together: a band's row of blocks and the next need at most 2 x 7 tiles
+// of 256 pixels, fewer than the 16 decoded tiles kept.
+constexpr int32_t kBandBlocks = 6;
+
 // The whole window from the cache and the tiles; with `layers`, the layers then drawn onto
 // the blocks that came from tiles (the window calibrated already).
 void DrawWholeWindow(HDC dc, bool layers) {
     const TiledMap& t = Tiled();
     const int32_t n = Blocks();
     std::vector<uint8_t> fresh(static_cast<size_t>(n) * n, 0);
-    for (int32_t j = 0; j < n; ++j) {
-        for (int32_t i = 0; i < n; ++i) {
-            fresh[j * n + i] = static_cast<uint8_t>(
-                DrawBlock(dc, i * kBlock, j * kBlock, t.originColumn + i, t.originRow + j));
+    // In bands of a few block columns, top to bottom: the tiles of a band's block row and of
+    // the next stay among the decoded ones, also where blocks and tiles do not line up.
+    for (int32_t band = 0; band < n; band += kBandBlocks) {
+        for (int32_t j = 0; j < n; ++j) {
+            for (int32_t i = band; i < n && i < band + kBandBlocks; ++i) {
+                fresh[j * n + i] = static_cast<uint8_t>(
+                    DrawBlock(dc, i * kBlock, j * kBlock, t.originColumn + i, t.originRow + j));
+            }
         }
     }
     if (layers && t.drawLayers != nullptr && appState.shownLayerCount > 0) {
