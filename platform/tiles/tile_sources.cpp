@@ -49,8 +49,9 @@ int32_t OpenTileSource(LPCWSTR path, HTILES* source, LPCWSTR* fault) {
     const bool mbtiles = EndsWith(native, ".mbtiles");
     try {
         // Any other file may be a GeoTIFF, told by its content as a map image is.
-        if (!mbtiles && !EndsWith(native, ".gpkg"))
+        if (!mbtiles && !EndsWith(native, ".gpkg")) {
             return platform::OpenGeoTiff(path, source, fault);
+        }
         return mbtiles ? platform::OpenMbtiles(native, source, fault)
                        : platform::OpenGeoPackage(native, source, fault);
     } catch (const std::bad_alloc&) {

@@ -31,8 +31,8 @@ enum TileOpenResult { kTilesOpened = 0, kNotTiles = 1, kTilesRefused = 2 };
 // Opens the pyramid at `path`: a file named .mbtiles or .gpkg, a folder, a folder's
 // tilemapresource.xml or metadata.json (what the open-file dialog can pick), or a GeoTIFF with
 // overviews or above the image budget, whatever its name. kNotTiles for any other path (an
-// image map); kTilesRefused with `fault` (a message for the user, good until
-// the next open) for a pyramid that cannot be read.
+// image map); kTilesRefused with `fault` (a message for the user, good until the next open)
+// for a pyramid that cannot be read.
 int32_t OpenTileSource(LPCWSTR path, HTILES* source, LPCWSTR* fault);
 void CloseTileSource(HTILES source);
 
