@@ -22,7 +22,8 @@ constexpr uint64_t kMostStriles = uint64_t{1} << 22;
 // What one allocation of libtiff may take (a level's offsets, one decoded tile or strip).
 constexpr tmsize_t kMostTiffAllocation = tmsize_t{128} << 20;
 // One decoded strip, and the decoded strips kept: a few hundred rows of a wide image, so that
-// the tiles of a window's rows of blocks decode each strip once.
+// the map drawing a band of its window's blocks, row of blocks after row, decodes each strip
+// once.
 constexpr int64_t kMostStripBytes = int64_t{64} << 20;
 constexpr int64_t kKeptStripBytes = int64_t{32} << 20;
 // A striped image's virtual tiles: this wide, about this tall in whole strips.
