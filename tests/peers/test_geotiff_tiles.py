@@ -32,7 +32,7 @@ BIG = 20000
 BIG_PLACES = [(2000.5, 3000.5), (9215.6, 10240.3), (10240.4, 10239.6), (17000.5, 18500.5)]
 # A tiled map holds its window, a second one during a move, 64 kept blocks and a few decoded
 # tiles: tens of megabytes whatever the image's size.
-MOST_EXTRA_KIB = 160 * 1024
+MOST_EXTRA_KIB = 96 * 1024
 
 
 def make_raster(work):
