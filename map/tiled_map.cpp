@@ -148,14 +148,10 @@ void DropBlocks() {
 }
 
 // The decoded tile's context, from the last tiles read or from the source; null where the
-// pyramid has no tile.
-HDC TileDc(int32_t level, int64_t column, int64_t row) {
+// pyramid has no tile or the tile lies outside the level's `columns` x `rows`.
+HDC TileDc(int32_t level, int64_t column, int64_t row, int64_t columns, int64_t rows) {
     TiledMap& t = Tiled();
-    TileLevelGrid grid;
-    if (!TileSourceGrid(t.source, level, &grid) || column < 0 || row < 0 ||
-        column >= grid.columns || row >= grid.rows) {
-        return nullptr;
-    }
+    if (column < 0 || row < 0 || column >= columns || row >= rows) return nullptr;
     DecodedTile* oldest = &t.tiles[0];
     for (DecodedTile& tile : t.tiles) {
         if (tile.used != 0 && tile.level == level && tile.column == column && tile.row == row) {
@@ -266,7 +262,7 @@ void GatherRow(HDC dest, int32_t x, int32_t y, const TileLevelGrid& grid, const 
             xs[n] = static_cast<int32_t>(px - left);
             ys[n] = static_cast<int32_t>(py - top);
         }
-        if (HDC tile = TileDc(t.level, column, row)) {
+        if (HDC tile = TileDc(t.level, column, row, grid.columns, grid.rows)) {
             GatherPixels(dest, x + start, y, n, tile, xs, ys);
         }
     }
@@ -313,12 +309,13 @@ void DrawBlockFromTiles(HDC dest, int32_t x, int32_t y, int64_t column, int64_t 
         DrawGridBlock(dest, x, y, column, row);
         return;
     }
+    const int64_t count = int64_t{1} << t.level;
     for (int32_t r = 0; r < kBlock; ++r) {
         const double latitude = LatitudeOfRow(static_cast<double>(row * kBlock + r) + 0.5);
         if (std::fabs(latitude) >= kMostLatitude) continue;
         const double source = std::floor(MercatorRow(latitude, t.level));
         const auto sourceRow = static_cast<int64_t>(source);
-        HDC tile = TileDc(t.level, column, sourceRow / kBlock);
+        HDC tile = TileDc(t.level, column, sourceRow / kBlock, count, count);
         if (tile == nullptr) continue;
         BitBlt(dest, x, y + r, kBlock, 1, tile, 0, static_cast<int32_t>(sourceRow % kBlock),
                SRCCOPY);
