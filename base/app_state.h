@@ -181,7 +181,11 @@ struct TiledMap {
     int32_t finest;
     double anchorLatitude;  // window row 0 of block row 0 lies there
     double rowsPerDegree;   // the level's rows per degree of latitude at the anchor
-    int64_t originColumn;   // the window's top-left block
+    // A source in a system of its own: the window's columns per degree of longitude from
+    // 180 W, and the anchor's longitude, where the level's pixel size was measured.
+    double columnsPerDegree;
+    double anchorLongitude;
+    int64_t originColumn;  // the window's top-left block
     int64_t originRow;
     int32_t side;  // pixels, a multiple of 256
     uint32_t clock;

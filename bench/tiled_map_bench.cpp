@@ -27,10 +27,12 @@
 #include "app/map_view.h"
 #include "app/program_entry.h"
 #include "base/app_state.h"
+#include "base/map_surface.h"
 #include "bench/bench_front_end.h"
 #include "bench/mbtiles_writer.h"
 #include "map/fix_placement.h"
 #include "map/tiled_map.h"
+#include "platform/coordinates/coordinate_systems.h"
 #include "platform/frontend.h"
 #include "platform/platform.h"
 #include "shape/shape_set_loader.h"
@@ -351,5 +353,123 @@ void BM_TiledScreen(benchmark::State& state) {
     platform::ResetPlatform();
 }
 BENCHMARK(BM_TiledScreen)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// The same ground as the 64 MB MBTiles file's 48 x 48 tiles of level 17, as a GeoPackage in UTM
+// zone 32 N of 48 x 48 tiles of 256 pixels (the same JPEG tiles, copied from the file), at
+// the ground size of level 17 there.
+std::string WriteUtmGeoPackage() {
+    const BenchFile& mercator = File(k64m);
+    const std::string path = Folder() + "/utm.gpkg";
+    std::remove(path.c_str());
+    const int32_t level = kBenchTileLevel;
+    const int64_t firstColumn = mercator.written.firstColumn;
+    const int64_t firstRow = mercator.written.firstRow;
+    const double world = std::ldexp(256.0, level);
+    const double middleX = (firstColumn + 24) * 256.0, middleY = (firstRow + 24) * 256.0;
+    const double longitude = middleX / world * 360 - 180;
+    const double latitude = std::atan(std::sinh(kPi * (1 - 2 * middleY / world))) * 180 / kPi;
+    const double pixel = 40075016.686 * std::cos(latitude * kPi / 180) / world;
+    HGEOSYSTEM utm = OpenCoordinateSystem("EPSG:32632", nullptr);
+    double x = 0, y = 0;
+    DegreesToCoordinates(utm, 1, &longitude, &latitude, &x, &y);
+    CloseCoordinateSystem(utm);
+    const double half = 24 * 256 * pixel;
+    char box[200];
+    std::snprintf(box, sizeof box, "%.17g, %.17g, %.17g, %.17g", x - half, y - half, x + half,
+                  y + half);
+    char matrix[200];
+    std::snprintf(matrix, sizeof matrix,
+                  "INSERT INTO gpkg_tile_matrix VALUES ('map', 0, 48, 48, 256, 256, %.17g, %.17g);",
+                  pixel, pixel);
+    // The Mercator file's tiles of the 48 x 48 from its first, rows counted from the top.
+    char copy[400];
+    const int64_t bottom = (int64_t{1} << level) - 1;
+    std::snprintf(copy, sizeof copy,
+                  "INSERT INTO map SELECT NULL, 0, tile_column - %lld, %lld - tile_row - %lld, "
+                  "tile_data FROM mercator.tiles WHERE zoom_level = %d AND tile_column >= %lld "
+                  "AND tile_column < %lld AND %lld - tile_row >= %lld AND %lld - tile_row < %lld;",
+                  static_cast<long long>(firstColumn), static_cast<long long>(bottom),
+                  static_cast<long long>(firstRow), level, static_cast<long long>(firstColumn),
+                  static_cast<long long>(firstColumn + 48), static_cast<long long>(bottom),
+                  static_cast<long long>(firstRow), static_cast<long long>(bottom),
+                  static_cast<long long>(firstRow + 48));
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    const std::string sql =
+        std::string(
+            "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"
+            "CREATE TABLE gpkg_spatial_ref_sys (srs_name TEXT, srs_id INTEGER PRIMARY KEY, "
+            "organization TEXT, organization_coordsys_id INTEGER, definition TEXT, description "
+            "TEXT);"
+            "CREATE TABLE gpkg_contents (table_name TEXT PRIMARY KEY, data_type TEXT, identifier "
+            "TEXT, description TEXT, last_change TEXT, min_x DOUBLE, min_y DOUBLE, max_x DOUBLE, "
+            "max_y DOUBLE, srs_id INTEGER);"
+            "CREATE TABLE gpkg_tile_matrix_set (table_name TEXT PRIMARY KEY, srs_id INTEGER, "
+            "min_x DOUBLE, min_y DOUBLE, max_x DOUBLE, max_y DOUBLE);"
+            "CREATE TABLE gpkg_tile_matrix (table_name TEXT, zoom_level INTEGER, matrix_width "
+            "INTEGER, matrix_height INTEGER, tile_width INTEGER, tile_height INTEGER, "
+            "pixel_x_size DOUBLE, pixel_y_size DOUBLE, PRIMARY KEY (table_name, zoom_level));"
+            "CREATE TABLE map (id INTEGER PRIMARY KEY, zoom_level INTEGER, tile_column INTEGER, "
+            "tile_row INTEGER, tile_data BLOB, UNIQUE (zoom_level, tile_column, tile_row));"
+            "INSERT INTO gpkg_spatial_ref_sys VALUES ('UTM 32 N', 32632, 'EPSG', 32632, '', '');"
+            "INSERT INTO gpkg_contents VALUES ('map', 'tiles', 'map', '', '', ") +
+        box + ", 32632); INSERT INTO gpkg_tile_matrix_set VALUES ('map', 32632, " + box + ");" +
+        matrix + "ATTACH '" + mercator.path + "' AS mercator;" + copy + "DETACH mercator;";
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+    sqlite3_close(db);
+    return path;
+}
+
+// The two sources of the grid benchmarks: 0 the 64 MB MBTiles file (the row-copy path), 1 the
+// GeoPackage in UTM of the same tiles over the same ground (the grid path).
+const std::string& GridBenchFile(int which) {
+    static const std::string utm = WriteUtmGeoPackage();
+    return which == 0 ? File(k64m).path : utm;
+}
+
+bool OpenGridBenchMap(benchmark::State& state, TiledBenchFrontEnd& frontEnd) {
+    const std::string& path = GridBenchFile(static_cast<int>(state.range(0)));
+    const std::u16string wide(path.begin(), path.end());
+    Start(frontEnd, 480, 640);
+    if (OpenTiledMap(appState.mainWindow, wide.c_str()) != kTilesOpened) {
+        state.SkipWithError((path + " refused: " + frontEnd.lastBox).c_str());
+        return false;
+    }
+    return true;
+}
+
+// One whole window (10 x 10 blocks on a 480 x 640 screen) drawn again from its tiles: the
+// tiles read and decoded (16 kept) and every pixel placed, by either path.
+void BM_TiledWindowFromTiles(benchmark::State& state) {
+    TiledBenchFrontEnd frontEnd;
+    if (!OpenGridBenchMap(state, frontEnd)) return;
+    for (auto _ : state) ClearTiledMap();
+    CloseTiledMap();
+    platform::ResetPlatform();
+}
+BENCHMARK(BM_TiledWindowFromTiles)->ArgName("gpkg")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The window moved three block columns east and back, 30 new blocks drawn from tiles each
+// time (the 30 leaving it compared with their tiles as well): two moves an iteration, by
+// either path.
+void BM_TiledWindowMove(benchmark::State& state) {
+    TiledBenchFrontEnd frontEnd;
+    if (!OpenGridBenchMap(state, frontEnd)) return;
+    const int32_t x = appState.view.viewCenterX;
+    const int64_t origin = appState.tiledMap.originColumn;
+    for (auto _ : state) {
+        // Block column 8 of 10 to the middle, then block column 2.
+        appState.view.viewCenterX = 8 * kTileSide + 52;
+        FollowViewOnTiledMap();
+        appState.view.viewCenterX = 2 * kTileSide + 38;
+        FollowViewOnTiledMap();
+    }
+    if (appState.tiledMap.originColumn != origin)
+        state.SkipWithError("the window did not come back");
+    appState.view.viewCenterX = x;
+    CloseTiledMap();
+    platform::ResetPlatform();
+}
+BENCHMARK(BM_TiledWindowMove)->ArgName("gpkg")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

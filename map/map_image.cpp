@@ -14,12 +14,12 @@ namespace {
 #if EDITION_ROVINA2
 constexpr WCHAR kImageFilters[] = u"(*.bmp)\0*.bmp\0All files\0*\0";
 #else
-// After the device's own four, the other images, then the tile pyramids: an MBTiles file, or
-// a tile folder by the file that describes it.
+// After the device's own four, the other images, then the tile pyramids: an MBTiles file, a
+// GeoPackage, or a tile folder by the file that describes it.
 constexpr WCHAR kImageFilters[] =
     u"(*.BMP)\0*.BMP\0(*.bmp)\0*.bmp\0(*.jpg)\0*.jpg\0(*.gif)\0*.gif\0"
     u"(*.png *.PNG)\0*.png;*.PNG\0(*.tif *.tiff *.TIF *.TIFF)\0*.tif;*.tiff;*.TIF;*.TIFF\0"
-    u"(*.mbtiles)\0*.mbtiles\0(tile folder)\0tilemapresource.xml;metadata.json\0"
+    u"(*.mbtiles)\0*.mbtiles\0(*.gpkg)\0*.gpkg\0(tile folder)\0tilemapresource.xml;metadata.json\0"
     u"All files\0*\0";
 #endif
 
@@ -39,7 +39,7 @@ std::u16string TooLargeText(int32_t width, int32_t height) {
         "the image is " + std::to_string(width) + " x " + std::to_string(height) +
         " pixels, more than the " + std::to_string(ImageBudgetMegapixels()) +
         " megapixels a map image may have; make a tiled map of it with gdal_translate -of "
-        "MBTiles IMAGE MAP.mbtiles and load that";
+        "COG IMAGE MAP.tif or gdal_translate -of MBTiles IMAGE MAP.mbtiles and load that";
     return std::u16string(text.begin(), text.end());
 }
 #endif

@@ -116,6 +116,29 @@ BOOL CoordinatesToDegrees(HGEOSYSTEM system, double x, double y, double* longitu
     return TRUE;
 }
 
+BOOL DegreesToCoordinates(HGEOSYSTEM system, int32_t count, const double* longitudes,
+                          const double* latitudes, double* xs, double* ys) {
+    if (system == nullptr || count < 0) return FALSE;
+    for (int32_t i = 0; i < count; ++i) {
+        xs[i] = longitudes[i];
+        ys[i] = latitudes[i];
+    }
+    proj_errno_reset(system->toDegrees);
+    const size_t n = static_cast<size_t>(count);
+    const size_t done = proj_trans_generic(system->toDegrees, PJ_INV, xs, sizeof(double), n, ys,
+                                           sizeof(double), n, nullptr, 0, 0, nullptr, 0, 0);
+    BOOL all = done == n ? TRUE : FALSE;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!std::isfinite(xs[i]) || !std::isfinite(ys[i]) || xs[i] == HUGE_VAL ||
+            ys[i] == HUGE_VAL) {
+            xs[i] = HUGE_VAL;
+            ys[i] = HUGE_VAL;
+            all = FALSE;
+        }
+    }
+    return all;
+}
+
 BOOL BoxToDegrees(HGEOSYSTEM system, double xMin, double yMin, double xMax, double yMax,
                   double* longitudeMin, double* latitudeMin, double* longitudeMax,
                   double* latitudeMax) {

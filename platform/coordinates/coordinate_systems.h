@@ -21,6 +21,11 @@ HGEOSYSTEM OpenCoordinateSystem(const char* text, int32_t* kind);
 BOOL CoordinatesToDegrees(HGEOSYSTEM system, double x, double y, double* longitude,
                           double* latitude);
 
+// WGS 84 degrees (longitude, latitude) to the system's own axes, east then north, `count`
+// points at once. FALSE when any point cannot be placed; those are HUGE_VAL in `xs` and `ys`.
+BOOL DegreesToCoordinates(HGEOSYSTEM system, int32_t count, const double* longitudes,
+                          const double* latitudes, double* xs, double* ys);
+
 // The smallest box in degrees that holds the system's box from (xMin, yMin) to (xMax, yMax),
 // its edges followed point by point (a straight edge in metres is curved in degrees). FALSE
 // when PROJ cannot place it.

@@ -1,9 +1,10 @@
 // The program's side of the coordinates module: opened on first use, then each operation of
-// coordinate_systems.h, geotiff_tags.h and geodesic.h is a call through its table.
+// coordinate_systems.h, geotiff_tags.h, tiff_pyramid.h and geodesic.h is a call through its table.
 #include "platform/coordinates/coordinates_module.h"
 
 #include <dlfcn.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace platform {
@@ -53,6 +54,20 @@ BOOL BoxToDegrees(HGEOSYSTEM system, double xMin, double yMin, double xMax, doub
                              : FALSE;
 }
 
+// Without the module no point is placed.
+BOOL DegreesToCoordinates(HGEOSYSTEM system, int32_t count, const double* longitudes,
+                          const double* latitudes, double* xs, double* ys) {
+    const platform::CoordinatesModule* module = LoadedCoordinatesModule();
+    if (module != nullptr) {
+        return module->degreesToCoordinates(system, count, longitudes, latitudes, xs, ys);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        xs[i] = HUGE_VAL;
+        ys[i] = HUGE_VAL;
+    }
+    return FALSE;
+}
+
 BOOL MissingGridName(HGEOSYSTEM system, char* name, DWORD capacity) {
     const platform::CoordinatesModule* module = LoadedCoordinatesModule();
     return module != nullptr ? module->missingGridName(system, name, capacity) : FALSE;
@@ -66,6 +81,30 @@ void CloseCoordinateSystem(HGEOSYSTEM system) {
 BOOL ReadGeoTiffReference(HANDLE file, GeoTiffReference* reference) {
     const platform::CoordinatesModule* module = LoadedCoordinatesModule();
     return module != nullptr ? module->readGeoTiffReference(file, reference) : FALSE;
+}
+
+HTIFFPYRAMID OpenTiffPyramid(HANDLE file, int32_t* levelCount, LPCWSTR* fault) {
+    const platform::CoordinatesModule* module = LoadedCoordinatesModule();
+    if (module == nullptr) {
+        *levelCount = 0;
+        *fault = u"can't read file";
+        return nullptr;
+    }
+    return module->openTiffPyramid(file, levelCount, fault);
+}
+
+// A pyramid was opened through the module, so the module is there.
+void CloseTiffPyramid(HTIFFPYRAMID pyramid) {
+    if (pyramid != nullptr) LoadedCoordinatesModule()->closeTiffPyramid(pyramid);
+}
+
+void TiffPyramidLevel(HTIFFPYRAMID pyramid, int32_t level, TiffLevel* shape) {
+    LoadedCoordinatesModule()->tiffPyramidLevel(pyramid, level, shape);
+}
+
+BOOL ReadTiffTile(HTIFFPYRAMID pyramid, int32_t level, int32_t column, int32_t row,
+                  uint32_t* pixels) {
+    return LoadedCoordinatesModule()->readTiffTile(pyramid, level, column, row, pixels);
 }
 
 // Without the module there is no distance: 0 metres, bearing 0, as for equal points.

@@ -1,14 +1,16 @@
-// The coordinate systems and GeoTIFF tags are a module of their own, libmovingmap-coordinates.so,
-// linked with PROJ, libgeotiff and libtiff and all that they bring (curl, TLS, Kerberos, LDAP,
-// SQLite, image codecs). The program opens it with dlopen when a map or a layer first needs it,
-// so that a start pays for none of them. The module exports one symbol, the table of its
-// operations; the program's side (coordinates_module.cpp) defines the operations of
-// coordinate_systems.h, geotiff_tags.h and geodesic.h as calls through it. Internal to platform/.
+// The coordinate systems, GeoTIFF tags and TIFF pyramids are a module of their own,
+// libmovingmap-coordinates.so, linked with PROJ, libgeotiff and libtiff and all that they bring
+// (curl, TLS, Kerberos, LDAP, SQLite, image codecs). The program opens it with dlopen when a map or
+// a layer first needs it, so that a start pays for none of them. The module exports one symbol, the
+// table of its operations; the program's side (coordinates_module.cpp) defines the operations of
+// coordinate_systems.h, geotiff_tags.h, tiff_pyramid.h and geodesic.h as calls through it. Internal
+// to platform/.
 #pragma once
 
 #include "platform/coordinates/coordinate_systems.h"
 #include "platform/coordinates/geodesic.h"
 #include "platform/coordinates/geotiff_tags.h"
+#include "platform/coordinates/tiff_pyramid.h"
 
 namespace platform {
 
@@ -16,11 +18,16 @@ struct CoordinatesModule {
     decltype(&OpenCoordinateSystem) openCoordinateSystem;
     decltype(&CoordinatesToDegrees) coordinatesToDegrees;
     decltype(&BoxToDegrees) boxToDegrees;
+    decltype(&DegreesToCoordinates) degreesToCoordinates;
     decltype(&MissingGridName) missingGridName;
     decltype(&CloseCoordinateSystem) closeCoordinateSystem;
     decltype(&ReadGeoTiffReference) readGeoTiffReference;
     decltype(&GeodesicInverse) geodesicInverse;
     void (*quietTiffWarnings)();
+    decltype(&OpenTiffPyramid) openTiffPyramid;
+    decltype(&CloseTiffPyramid) closeTiffPyramid;
+    decltype(&TiffPyramidLevel) tiffPyramidLevel;
+    decltype(&ReadTiffTile) readTiffTile;
 };
 
 // The module's file, found through the program's run path (the build tree, or the installed

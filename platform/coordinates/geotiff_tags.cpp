@@ -24,6 +24,27 @@ bool ModelPoint(GTIF* tags, double column, double row, double* x, double* y) {
     return GTIFImageToPCS(tags, x, y) && std::isfinite(*x) && std::isfinite(*y);
 }
 
+// libgeotiff's complaints about a file's keys: the keys it could not take are left out.
+void QuietKeys(GTIF*, int, const char*, ...) {}
+
+// libgeotiff writes a definition's numbers into fixed buffers as it makes its PROJ string, some
+// by %f: a number beyond these bounds (no real system has one) would overrun them.
+bool NumbersFitText(const GTIFDefn& definition) {
+    const auto fits = [](double v) { return std::isfinite(v) && std::fabs(v) <= 1e9; };
+    if (!fits(definition.SemiMajor) || !fits(definition.SemiMinor) ||
+        !fits(definition.PMLongToGreenwich) || !fits(definition.UOMLengthInMeters) ||
+        !fits(definition.UOMAngleInDegrees)) {
+        return false;
+    }
+    for (int i = 0; i < definition.nParms && i < MAX_GTIF_PROJPARMS; ++i) {
+        if (!fits(definition.ProjParm[i])) return false;
+    }
+    for (int i = 0; i < definition.TOWGS84Count && i < 7; ++i) {
+        if (!fits(definition.TOWGS84[i])) return false;
+    }
+    return true;
+}
+
 void CopySystem(const char* text, GeoTiffReference* reference) {
     if (text != nullptr && std::strlen(text) < sizeof reference->system) {
         std::strcpy(reference->system, text);
@@ -49,7 +70,7 @@ bool ReadSystem(GTIF* tags, GeoTiffReference* reference) {
         }
         if (code > 0) {
             std::snprintf(reference->system, sizeof reference->system, "EPSG:%d", code);
-        } else {
+        } else if (NumbersFitText(*definition)) {
             char* text = GTIFGetProj4Defn(definition);
             CopySystem(text, reference);
             if (text != nullptr) GTIFFreeMemory(text);
@@ -83,7 +104,7 @@ BOOL ReadGeoTiffReference(HANDLE file, GeoTiffReference* reference) {
         close(fd);
         return FALSE;
     }
-    GTIF* tags = GTIFNew(tiff);
+    GTIF* tags = GTIFNewEx(tiff, QuietKeys, nullptr);
     BOOL found = FALSE;
     if (tags != nullptr) {
         // libgeotiff looks codes up in PROJ's database through a context of its own: offline and
@@ -92,6 +113,9 @@ BOOL ReadGeoTiffReference(HANDLE file, GeoTiffReference* reference) {
             proj_context_set_enable_network(context, 0);
             proj_log_level(context, PJ_LOG_NONE);
         }
+        // A few of its look-ups (units of angle) go through PROJ's default context instead.
+        proj_context_set_enable_network(nullptr, 0);
+        proj_log_level(nullptr, PJ_LOG_NONE);
         // The model transform names raster space, where a pixel's centre lies half a pixel in
         // from its corner, unless the file ties points to pixel centres.
         unsigned short rasterType = RasterPixelIsArea;

@@ -11,8 +11,11 @@ void QuietTiff() {
 }
 
 constexpr platform::CoordinatesModule kModule = {
-    OpenCoordinateSystem,  CoordinatesToDegrees, BoxToDegrees,    MissingGridName,
-    CloseCoordinateSystem, ReadGeoTiffReference, GeodesicInverse, QuietTiff,
+    OpenCoordinateSystem, CoordinatesToDegrees, BoxToDegrees,
+    DegreesToCoordinates, MissingGridName,      CloseCoordinateSystem,
+    ReadGeoTiffReference, GeodesicInverse,      QuietTiff,
+    OpenTiffPyramid,      CloseTiffPyramid,     TiffPyramidLevel,
+    ReadTiffTile,
 };
 
 }  // namespace

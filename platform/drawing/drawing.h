@@ -72,6 +72,12 @@ BOOL SamePixels(HDC first, HDC second, int width, int height);
 // SRCCOPY and NOTSRCCOPY copy from the source; WHITENESS and BLACKNESS fill and need none.
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
             DWORD rop);
+// Copies `count` pixels of `source` onto row `y` of `dest` from column `x`, the i-th from
+// (sourceXs[i], sourceYs[i]): a copy by any mapping, nearest neighbour. A pixel whose source
+// or destination lies outside its surface is left as it is. FALSE for surfaces of palette
+// indexes or contexts that are not live.
+BOOL GatherPixels(HDC dest, int x, int y, int count, HDC source, const int32_t* sourceXs,
+                  const int32_t* sourceYs);
 // Recolours a rectangle of a 32-bit surface by each pixel's luminance: black becomes `dark`,
 // white `light`, the greys between them in proportion. Clipped to the surface; FALSE for an
 // 8-bit surface or a context that is not live.

@@ -36,6 +36,7 @@ IMAGE_FILTERS = {
              'filter "(*.gif)" "*.gif" filter "(*.png *.PNG)" "*.png;*.PNG" '
              'filter "(*.tif *.tiff *.TIF *.TIFF)" "*.tif;*.tiff;*.TIF;*.TIFF" '
              'filter "(*.mbtiles)" "*.mbtiles" '
+             'filter "(*.gpkg)" "*.gpkg" '
              'filter "(tile folder)" "tilemapresource.xml;metadata.json" '
              'filter "All files" "*"',
     "rovina2": 'filter "(*.bmp)" "*.bmp" filter "All files" "*"'}
@@ -222,8 +223,8 @@ CASES = [Case(*row) for row in [
     ("too_large_bitmap", "too_large.script", (0, 0), {}, [
         ([image_dialog("vela5", "home.bmp")], [image_dialog("rovina2", "home.bmp")]),
         (['box "Error" "the image is 12000 x 9000 pixels, more than the 67 megapixels a map '
-          'image may have; make a tiled map of it with gdal_translate -of MBTiles IMAGE '
-          'MAP.mbtiles and load that"'], ['box "Error" "can\'t read file"']),
+          'image may have; make a tiled map of it with gdal_translate -of COG IMAGE MAP.tif '
+          'or gdal_translate -of MBTiles IMAGE MAP.mbtiles and load that"'], ['box "Error" "can\'t read file"']),
     ]),
     # vela5's "erase" clears the map too, rovina2's keeps what is drawn on it.
     ("erase_keeps_stamps", "erase_keeps_stamps.script", (0, 0), {}, MAP_DIALOGS + [

@@ -230,7 +230,8 @@ dialog press ok
         # vela5 says how to make a tiled map of it; rovina2 reads it as any bitmap it cannot.
         refusals = {"vela5": "the image is 16384 x 16384 pixels, more than the 67 megapixels a "
                              "map image may have; make a tiled map of it with gdal_translate "
-                             "-of MBTiles IMAGE MAP.mbtiles and load that",
+                             "-of COG IMAGE MAP.tif or gdal_translate -of MBTiles IMAGE "
+                             "MAP.mbtiles and load that",
                     "rovina2": "can't read file"}
         for edition in EDITIONS:
             with self.subTest(edition=edition):

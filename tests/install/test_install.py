@@ -110,11 +110,14 @@ class Install(unittest.TestCase):
             with self.subTest(edition=edition):
                 entry = self.installed("share", "applications", edition + ".desktop")
                 types = [t for t in entry_keys(entry)["MimeType"].split(";") if t]
-                # vela5 opens MBTiles by their name; rovina2 opens no tiles.
-                self.assertEqual("application/x-mbtiles" in types, edition == "vela5")
-        self.assertTrue("application/x-mbtiles" in known)
-        self.assertIn(["application/x-mbtiles", "*.mbtiles"], globs)
-        self.assertIn(["application/x-mbtiles", "application/vnd.sqlite3"], parents)
+                # vela5 opens MBTiles and GeoPackages by their name; rovina2 opens no tiles.
+                for tiles in ("application/x-mbtiles", "application/geopackage+sqlite3"):
+                    self.assertEqual(tiles in types, edition == "vela5")
+        for tiles, pattern in (("application/x-mbtiles", "*.mbtiles"),
+                               ("application/geopackage+sqlite3", "*.gpkg")):
+            self.assertTrue(tiles in known)
+            self.assertIn([tiles, pattern], globs)
+            self.assertIn([tiles, "application/vnd.sqlite3"], parents)
 
     def test_demo_data_is_installed_whole(self):
         demo = os.path.join(SOURCE_DIR, "data", "demo")

@@ -461,6 +461,32 @@ TEST_F(Georeference, AGeoTiffIsTakenByItsKeysOrRefusedWhole) {
     }
 }
 
+// libgeotiff turns a system the file defines itself into a PROJ string in fixed buffers; an
+// ellipsoid of absurd size would overrun them. Its numbers are left out: the file is taken as
+// plain degrees.
+TEST_F(Georeference, AGeoTiffsOwnSystemWithNumbersBeyondReasonIsReadWithoutThem) {
+    const std::string name = folder + "/absurd.tif";
+    WriteGeoTiff(name, 64, 48, {0, 0, 80, 13.1, kA, -kE});
+    TIFF* tiff = XTIFFOpen(name.c_str(), "r+");
+    ASSERT_NE(tiff, nullptr);
+    GTIF* tags = GTIFNew(tiff);
+    GTIFKeySet(tags, GTModelTypeGeoKey, TYPE_SHORT, 1, ModelTypeGeographic);
+    GTIFKeySet(tags, GTRasterTypeGeoKey, TYPE_SHORT, 1, RasterPixelIsArea);
+    GTIFKeySet(tags, GeographicTypeGeoKey, TYPE_SHORT, 1, KvUserDefined);
+    GTIFKeySet(tags, GeogGeodeticDatumGeoKey, TYPE_SHORT, 1, KvUserDefined);
+    GTIFKeySet(tags, GeogEllipsoidGeoKey, TYPE_SHORT, 1, KvUserDefined);
+    GTIFKeySet(tags, GeogSemiMajorAxisGeoKey, TYPE_DOUBLE, 1, 1e300);
+    GTIFKeySet(tags, GeogSemiMinorAxisGeoKey, TYPE_DOUBLE, 1, 1e300);
+    GTIFWriteKeys(tags);
+    GTIFFree(tags);
+    TIFFRewriteDirectory(tiff);
+    XTIFFClose(tiff);
+    const std::u16string path = platform::FromUtf8(name);
+    EXPECT_EQ(LoadCalibrationOrReport(path.c_str()), TRUE);
+    EXPECT_TRUE(frontEnd.boxes.empty());
+    EXPECT_NEAR(appState.calibration.lon1, 80.0, 1e-9);
+}
+
 TEST_F(Georeference, AWorldFileWithADegreePrjIsReadAsDegrees) {
     const std::string world = Terms(kA, 0, 0, kE, 80 + kA / 2, 13.1 + kE / 2);
     const std::u16string bare = Write("bare.wld", world);

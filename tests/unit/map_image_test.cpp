@@ -217,6 +217,7 @@ TEST_F(MapImage, TheDialogsAskForTheImageThenItsCalibration) {
         {u"(*.png *.PNG)", u"*.png;*.PNG"},
         {u"(*.tif *.tiff *.TIF *.TIFF)", u"*.tif;*.tiff;*.TIF;*.TIFF"},
         {u"(*.mbtiles)", u"*.mbtiles"},
+        {u"(*.gpkg)", u"*.gpkg"},
         {u"(tile folder)", u"tilemapresource.xml;metadata.json"},
         {u"All files", u"*"}};
     ASSERT_EQ(image.filters.size(), std::size(expected));
@@ -411,6 +412,25 @@ TEST_F(MapImage, AnImageAboveTheBudgetIsRefusedWithTheWayToATiledMap) {
         b[28] = 24;
         return b;
     }();
+    // A grey TIFF of one strip without georeference: no tiled map, an image too large.
+    const std::string tiffHeader = [] {
+        std::string t = std::string("II*\0\x08\0\0\0", 8);
+        const auto put = [&](uint32_t v, int bytes) {
+            for (int k = 0; k < bytes; ++k) t += static_cast<char>(v >> (8 * k));
+        };
+        const uint16_t tags[][2] = {{256, 12000}, {257, 9000}, {258, 8},    {259, 1},   {262, 1},
+                                    {273, 200},   {277, 1},    {278, 9000}, {279, 1000}};
+        put(9, 2);
+        for (const auto& tag : tags) {
+            put(tag[0], 2);
+            put(tag[0] == 273 || tag[0] == 279 ? 4 : 3, 2);  // LONG or SHORT
+            put(1, 4);
+            put(tag[1], 4);
+        }
+        put(0, 4);
+        t.resize(1200, '\0');
+        return t;
+    }();
     const struct {
         const char* what;
         std::u16string path;
@@ -418,16 +438,20 @@ TEST_F(MapImage, AnImageAboveTheBudgetIsRefusedWithTheWayToATiledMap) {
     } cases[] = {
         {"RGB 8192 x 8192", Write("big.png", testing_support::PngClaiming(8192, 8192)),
          "Error: the image is 8192 x 8192 pixels, more than the 67 megapixels a map image may "
-         "have; make a tiled map of it with gdal_translate -of MBTiles IMAGE "
-         "MAP.mbtiles and load that"},
+         "have; make a tiled map of it with gdal_translate -of COG IMAGE MAP.tif or "
+         "gdal_translate -of MBTiles IMAGE MAP.mbtiles and load that"},
         {"a palette scan", Write("scan.png", testing_support::PngClaiming(12000, 9000, 3)),
          "Error: the image is 12000 x 9000 pixels, more than the 67 megapixels a map image may "
-         "have; make a tiled map of it with gdal_translate -of MBTiles IMAGE "
-         "MAP.mbtiles and load that"},
+         "have; make a tiled map of it with gdal_translate -of COG IMAGE MAP.tif or "
+         "gdal_translate -of MBTiles IMAGE MAP.mbtiles and load that"},
         {"a BMP", Write("big.bmp", bmpHeader),
          "Error: the image is 12000 x 9000 pixels, more than the 67 megapixels a map image may "
-         "have; make a tiled map of it with gdal_translate -of MBTiles IMAGE "
-         "MAP.mbtiles and load that"},
+         "have; make a tiled map of it with gdal_translate -of COG IMAGE MAP.tif or "
+         "gdal_translate -of MBTiles IMAGE MAP.mbtiles and load that"},
+        {"a TIFF without georeference", Write("big.tif", tiffHeader),
+         "Error: the image is 12000 x 9000 pixels, more than the 67 megapixels a map image may "
+         "have; make a tiled map of it with gdal_translate -of COG IMAGE MAP.tif or "
+         "gdal_translate -of MBTiles IMAGE MAP.mbtiles and load that"},
         {"within the limit, no pixels",
          Write("small.png", testing_support::PngClaiming(8000, 8000)), "Error: can't read file"},
     };

@@ -1,0 +1,369 @@
+// GeoPackage tiled maps: files written here through SQLite in UTM, in degrees and on a Web
+// Mercator grid of their own, opened from the command line. The view centre shows the source
+// pixel under the fix at each level the file has, across tile edges; the usual Web Mercator
+// grid is recognised as such; bad files are refused with the current map kept.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/map_view.h"
+#include "app/program_entry.h"
+#include "app/start_file.h"
+#include "base/app_state.h"
+#include "map/fix_placement.h"
+#include "map/tiled_map.h"
+#include "platform/coordinates/coordinate_systems.h"
+#include "platform/drawing/drawing_objects.h"
+#include "platform/frontend.h"
+#include "platform/platform.h"
+#include "platform/text/text_encoding.h"
+#include "tests/unit/fake_frontend.h"
+#include "tests/unit/scratch_files.h"
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+
+// A source pixel tells where it lies among its level's pixels, and the level (in its blue).
+uint32_t SourcePixel(int level, int64_t x, int64_t y) {
+    return 0xFF000000u | static_cast<uint32_t>((x & 0xFF) << 16) |
+           static_cast<uint32_t>((y & 0xFF) << 8) |
+           static_cast<uint32_t>(((x >> 8) & 7) << 5 | ((y >> 8) & 7) << 2 | (level & 3));
+}
+
+// One zoom level of a file: a matrix of tiles from the tile matrix set's corner.
+struct Level {
+    int zoom;
+    int tileSide;
+    int columns;
+    int rows;
+    double pixel;  // units of the system a pixel
+};
+
+// A tile pyramid: its system, the tile matrix set's top-left corner, its levels.
+struct Pyramid {
+    const char* name;
+    const char* organization;
+    int code;
+    double left;
+    double top;
+    std::vector<Level> levels;
+};
+
+// 2048 x 2048 pixels at zoom 2 in tiles of 512, and 512 x 512 at zoom 0 in tiles of 256;
+// zoom 1 is left out.
+std::vector<Level> Levels(double finest) {
+    return {{0, 256, 2, 2, finest * 4}, {2, 512, 4, 4, finest}};
+}
+
+const Pyramid kPyramids[] = {
+    {"utm", "EPSG", 32633, 500000.0, 5150000.0, Levels(10.0)},
+    {"degrees", "EPSG", 4326, 15.0, 46.5, Levels(1e-4)},
+    {"mercator grid", "EPSG", 3857, 1669792.0, 5850000.0, Levels(10.0)},
+};
+
+QByteArray TileBytes(const Level& level, int column, int row) {
+    QImage image(level.tileSide, level.tileSide, QImage::Format_RGB32);
+    for (int y = 0; y < level.tileSide; ++y) {
+        for (int x = 0; x < level.tileSide; ++x) {
+            image.setPixel(x, y,
+                           SourcePixel(level.zoom, int64_t{column} * level.tileSide + x,
+                                       int64_t{row} * level.tileSide + y));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+class GeoPackageMapTest : public ::testing::Test, protected testing_support::ScratchFolder {
+  protected:
+    void SetUp() override {
+        testing_support::ResetAll(frontEnd);
+        platform::SetScreenSize(240, 320);
+        ASSERT_TRUE(InitMainWindow(&editionResources, SW_SHOW));
+        window = appState.mainWindow;
+        frontEnd.boxes.clear();
+        MakeFolder("gpkg-map");
+    }
+    void TearDown() override {
+        CloseTiledMap();
+        platform::ResetPlatform();
+        RemoveFolder();
+    }
+
+    // A GeoPackage of the pyramid's tiles (but the last tile of the finest level), with
+    // `extra` SQL run after.
+    std::string WriteGeoPackage(const std::string& name, const Pyramid& pyramid,
+                                const std::string& extra = "") {
+        const std::string path = folder + "/" + name;
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        const Level& coarse = pyramid.levels.front();
+        const double right = pyramid.left + coarse.columns * coarse.tileSide * coarse.pixel;
+        const double bottom = pyramid.top - coarse.rows * coarse.tileSide * coarse.pixel;
+        std::string sql =
+            "CREATE TABLE gpkg_spatial_ref_sys (srs_name TEXT, srs_id INTEGER PRIMARY KEY, "
+            "organization TEXT, organization_coordsys_id INTEGER, definition TEXT, description "
+            "TEXT);"
+            "CREATE TABLE gpkg_contents (table_name TEXT PRIMARY KEY, data_type TEXT, identifier "
+            "TEXT, description TEXT, last_change TEXT, min_x DOUBLE, min_y DOUBLE, max_x DOUBLE, "
+            "max_y DOUBLE, srs_id INTEGER);"
+            "CREATE TABLE gpkg_tile_matrix_set (table_name TEXT PRIMARY KEY, srs_id INTEGER, "
+            "min_x DOUBLE, min_y DOUBLE, max_x DOUBLE, max_y DOUBLE);"
+            "CREATE TABLE gpkg_tile_matrix (table_name TEXT, zoom_level INTEGER, matrix_width "
+            "INTEGER, matrix_height INTEGER, tile_width INTEGER, tile_height INTEGER, "
+            "pixel_x_size DOUBLE, pixel_y_size DOUBLE, PRIMARY KEY (table_name, zoom_level));"
+            "CREATE TABLE map (id INTEGER PRIMARY KEY, zoom_level INTEGER, tile_column INTEGER, "
+            "tile_row INTEGER, tile_data BLOB, UNIQUE (zoom_level, tile_column, tile_row));";
+        sql += "INSERT INTO gpkg_spatial_ref_sys VALUES ('" + std::string(pyramid.name) +
+               "', 7, '" + pyramid.organization + "', " + std::to_string(pyramid.code) +
+               ", 'undefined', '');";
+        char box[256];
+        std::snprintf(box, sizeof box, "%.17g, %.17g, %.17g, %.17g", pyramid.left, bottom, right,
+                      pyramid.top);
+        sql += "INSERT INTO gpkg_contents VALUES ('map', 'tiles', 'map', '', '', " +
+               std::string(box) + ", 7);";
+        sql += "INSERT INTO gpkg_tile_matrix_set VALUES ('map', 7, " + std::string(box) + ");";
+        for (const Level& level : pyramid.levels) {
+            char row[256];
+            std::snprintf(row, sizeof row,
+                          "INSERT INTO gpkg_tile_matrix VALUES ('map', %d, %d, %d, %d, %d, %.17g, "
+                          "%.17g);",
+                          level.zoom, level.columns, level.rows, level.tileSide, level.tileSide,
+                          level.pixel, level.pixel);
+            sql += row;
+        }
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO map VALUES (NULL, ?, ?, ?, ?)", -1, &insert, nullptr);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (const Level& level : pyramid.levels) {
+            for (int column = 0; column < level.columns; ++column) {
+                for (int row = 0; row < level.rows; ++row) {
+                    if (&level == &pyramid.levels.back() && column == level.columns - 1 &&
+                        row == level.rows - 1) {
+                        continue;
+                    }
+                    const QByteArray bytes = TileBytes(level, column, row);
+                    sqlite3_bind_int(insert, 1, level.zoom);
+                    sqlite3_bind_int(insert, 2, column);
+                    sqlite3_bind_int(insert, 3, row);
+                    sqlite3_bind_blob(insert, 4, bytes.data(), static_cast<int>(bytes.size()),
+                                      SQLITE_TRANSIENT);
+                    sqlite3_step(insert);
+                    sqlite3_reset(insert);
+                }
+            }
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_finalize(insert);
+        if (!extra.empty()) {
+            EXPECT_EQ(sqlite3_exec(db, extra.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+                << sqlite3_errmsg(db);
+        }
+        sqlite3_close(db);
+        return path;
+    }
+
+    void Open(const std::string& path) {
+        frontEnd.boxes.clear();
+        const std::u16string wide = platform::FromUtf8(path);
+        OpenStartFile(wide.c_str());
+        PaintMapView(window);
+    }
+    void Fix(double latitude, double longitude) {
+        appState.fixValid = 1;
+        PlaceFix(static_cast<float>(latitude), static_cast<float>(longitude));
+        PaintMapView(window);
+    }
+    uint32_t CentrePixel() const {
+        const DrawingContext* map = appState.mapSurfaceDc;
+        const int x = appState.view.viewCenterX, y = appState.view.viewCenterY;
+        if (x < 0 || y < 0 || x >= map->width || y >= map->height) return 0;
+        return (*map->pixels)[static_cast<size_t>(y * map->width + x)];
+    }
+    // The degrees of the middle of source pixel (x, y) of a level, by the system's own way to
+    // degrees.
+    void PixelDegrees(const Pyramid& pyramid, const Level& level, double x, double y,
+                      double* latitude, double* longitude) {
+        const std::string name =
+            std::string(pyramid.organization) + ":" + std::to_string(pyramid.code);
+        HGEOSYSTEM system = OpenCoordinateSystem(name.c_str(), nullptr);
+        ASSERT_NE(system, nullptr);
+        ASSERT_TRUE(CoordinatesToDegrees(system, pyramid.left + (x + 0.5) * level.pixel,
+                                         pyramid.top - (y + 0.5) * level.pixel, longitude,
+                                         latitude));
+        CloseCoordinateSystem(system);
+    }
+    // Whether the view centre shows the source pixel (x, y) of the level, or one beside it.
+    ::testing::AssertionResult CentreShows(const Level& level, int64_t x, int64_t y) const {
+        const uint32_t got = CentrePixel();
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (got == SourcePixel(level.zoom, x + dx, y + dy)) {
+                    return ::testing::AssertionSuccess();
+                }
+            }
+        }
+        return ::testing::AssertionFailure()
+               << std::hex << "centre shows " << got << ", the source pixel "
+               << SourcePixel(level.zoom, x, y) << std::dec << " at " << x << "," << y;
+    }
+
+    testing_support::FakeFrontEnd frontEnd;
+    HWND window = nullptr;
+};
+
+TEST_F(GeoPackageMapTest, TheCentreShowsTheSourcePixelUnderTheFixAtEachLevel) {
+    // Source pixels of the finest level, beside and across the edges of its 512-pixel tiles
+    // and far from where the map opened; then the same ground at zoom 0.
+    const double places[][2] = {{511.5, 300.5},  {512.5, 511.5}, {1023.5, 1024.5},
+                                {100.5, 1800.5}, {1700.5, 90.5}, {1024.5, 1535.5}};
+    const auto checkPlaces = [&](const Pyramid& pyramid, const Level& level) {
+        const double scale = static_cast<double>(pyramid.levels.back().tileSide * 4) /
+                             (level.tileSide * level.columns);
+        for (const auto& place : places) {
+            const double x = place[0] / scale, y = place[1] / scale;
+            SCOPED_TRACE(::testing::Message()
+                         << "zoom " << level.zoom << " pixel " << x << "," << y);
+            double latitude = 0, longitude = 0;
+            PixelDegrees(pyramid, level, x, y, &latitude, &longitude);
+            Fix(latitude, longitude);
+            EXPECT_TRUE(CentreShows(level, static_cast<int64_t>(x), static_cast<int64_t>(y)));
+        }
+    };
+    for (const Pyramid& pyramid : kPyramids) {
+        SCOPED_TRACE(pyramid.name);
+        // Opened after a map of about the finest level's scale: at the finest level.
+        Open(WriteGeoPackage(std::string(pyramid.name) + ".gpkg", pyramid));
+        ASSERT_TRUE(TiledMapOpen()) << (frontEnd.boxes.empty() ? "" : frontEnd.boxes[0].text);
+        ASSERT_EQ(TiledMapLevel(), 2);
+        checkPlaces(pyramid, pyramid.levels[1]);
+        // The tile the file lacks shows the background.
+        double latitude = 0, longitude = 0;
+        PixelDegrees(pyramid, pyramid.levels[1], 1900.5, 1900.5, &latitude, &longitude);
+        Fix(latitude, longitude);
+        EXPECT_EQ(CentrePixel(), kWhite);
+        // Zoom 1 is missing: one step goes to 0, and none is coarser.
+        ASSERT_TRUE(StepTiledMapLevel(-1));
+        ASSERT_EQ(TiledMapLevel(), 0);
+        EXPECT_FALSE(StepTiledMapLevel(-1));
+        checkPlaces(pyramid, pyramid.levels[0]);
+        ASSERT_TRUE(StepTiledMapLevel(1));
+        EXPECT_EQ(TiledMapLevel(), 2);
+        EXPECT_FALSE(StepTiledMapLevel(1));
+        checkPlaces(pyramid, pyramid.levels[1]);
+    }
+}
+
+TEST_F(GeoPackageMapTest, OnlyTheUsualWebMercatorGridTakesTheRowCopyPath) {
+    constexpr double kHalfWorld = 20037508.342789244;
+    const Pyramid usual = {
+        "usual",    "EPSG",
+        3857,       -kHalfWorld,
+        kHalfWorld, {{1, 256, 2, 2, kHalfWorld / 256}, {2, 256, 4, 4, kHalfWorld / 512}}};
+    const std::string path = WriteGeoPackage("usual.gpkg", usual);
+    for (const auto& [file, system] :
+         {std::pair{path, false}, std::pair{WriteGeoPackage("grid.gpkg", kPyramids[2]), true}}) {
+        SCOPED_TRACE(file);
+        Open(file);
+        ASSERT_TRUE(TiledMapOpen());
+        EXPECT_EQ(TileSourceSystem(appState.tiledMap.source) != nullptr, system);
+    }
+}
+
+TEST_F(GeoPackageMapTest, BadFilesAreRefusedAndTheCurrentMapStays) {
+    const Pyramid& utm = kPyramids[0];
+    const std::string good = WriteGeoPackage("good.gpkg", utm);
+    const std::string small = TileBytes({2, 256, 1, 1, 1}, 0, 0).toHex().toStdString();
+    struct Case {
+        const char* name;
+        std::string extra;
+        const char* message;  // null: it opens
+    };
+    const Case cases[] = {
+        {"no gpkg tables", "DROP TABLE gpkg_tile_matrix; DROP TABLE gpkg_tile_matrix_set;",
+         "not a GeoPackage of tiles: it has no tile matrix tables"},
+        {"features only", "UPDATE gpkg_contents SET data_type = 'features';",
+         "the GeoPackage has no tiles (only features or other data)"},
+        {"tiles a view",
+         "ALTER TABLE map RENAME TO stored; CREATE VIEW map AS SELECT * FROM stored;",
+         "the GeoPackage's tiles \"map\" are no table"},
+        {"system PROJ cannot read",
+         "UPDATE gpkg_spatial_ref_sys SET organization_coordsys_id = 999999;",
+         "the GeoPackage's coordinate system EPSG:999999 is not one PROJ can read"},
+        {"WKT PROJ cannot read",
+         "UPDATE gpkg_spatial_ref_sys SET organization = 'NONE', definition = 'PROJCS[\"x\"', "
+         "srs_name = 'Nowhere grid';",
+         "the GeoPackage's coordinate system Nowhere grid is not one PROJ can read"},
+        {"WKT of its own",
+         "UPDATE gpkg_spatial_ref_sys SET organization = 'NONE', definition = "
+         "'+proj=utm +zone=33 +datum=WGS84 +units=m +no_defs';",
+         nullptr},
+        {"matrix beyond reason", "UPDATE gpkg_tile_matrix SET matrix_width = 1099511627776;",
+         "GeoPackage tile matrix of more than 2^28 tiles across or down"},
+        {"tiles beyond reason", "UPDATE gpkg_tile_matrix SET tile_width = 8192;",
+         "GeoPackage tiles of more than 4096 pixels a side"},
+        {"zoom beyond reason", "UPDATE gpkg_tile_matrix SET zoom_level = 99 WHERE zoom_level = 2;",
+         "GeoPackage tile matrix with a zoom level beyond 0 to 24"},
+        {"pixel size zero", "UPDATE gpkg_tile_matrix SET pixel_x_size = 0;",
+         "GeoPackage tile matrix with a pixel size that is no size"},
+        {"pixel size text", "UPDATE gpkg_tile_matrix SET pixel_y_size = 'ten';",
+         "GeoPackage tile matrix with a pixel size that is no size"},
+        {"pixel size infinite", "UPDATE gpkg_tile_matrix SET pixel_y_size = 1e999;",
+         "GeoPackage tile matrix with a pixel size that is no size"},
+        {"blob no image", "UPDATE map SET tile_data = x'0102030405';",
+         "GeoPackage tiles are not PNG, JPEG or WebP images of their matrix's size"},
+        {"tiles smaller than the matrix's", "UPDATE map SET tile_data = x'" + small + "';",
+         "GeoPackage tiles are not PNG, JPEG or WebP images of their matrix's size"},
+        {"no tiles", "DELETE FROM map;", "the GeoPackage has no tiles at its finest zoom level"},
+        {"a trigger",
+         "CREATE TABLE log (x); CREATE TRIGGER t AFTER INSERT ON gpkg_contents BEGIN INSERT INTO "
+         "log VALUES (1); END;",
+         nullptr},
+    };
+    Open(good);
+    ASSERT_TRUE(TiledMapOpen());
+    auto expectRefused = [&](const std::string& path, const char* message) {
+        const HBITMAP current = appState.mapSurfaceBitmap;
+        const MapCalibration calibration = appState.calibration;
+        Open(path);
+        if (message == nullptr) {
+            EXPECT_TRUE(frontEnd.boxes.empty()) << frontEnd.boxes[0].text;
+            EXPECT_TRUE(TiledMapOpen());
+            Open(good);
+            return;
+        }
+        ASSERT_EQ(frontEnd.boxes.size(), 1u);
+        EXPECT_EQ(frontEnd.boxes[0].text, message);
+        EXPECT_EQ(frontEnd.boxes[0].caption, "Error");
+        EXPECT_EQ(appState.mapSurfaceBitmap, current);
+        EXPECT_EQ(appState.calibration.lon1, calibration.lon1);
+        EXPECT_TRUE(TiledMapOpen());
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectRefused(WriteGeoPackage("bad" + std::to_string(n++) + ".gpkg", utm, c.extra),
+                      c.message);
+    }
+    {
+        SCOPED_TRACE("not SQLite");
+        WriteBytes("text.gpkg", std::string(4096, 'x'));
+        expectRefused(folder + "/text.gpkg",
+                      "not a GeoPackage file: the file is no SQLite database");
+    }
+}
+
+}  // namespace
