@@ -48,8 +48,8 @@ const std::string& CogFile() {
         std::snprintf(command, sizeof command,
                       "gdal_translate -q -of COG -co COMPRESS=JPEG -co QUALITY=85 -a_srs "
                       "EPSG:32632 -a_ullr %.1f %.1f %.1f %.1f -outsize %d %d -r bilinear %s %s",
-                      kWest, kNorth, kWest + kSide * kPixel, kNorth - kSide * kPixel, kSide,
-                      kSide, source.c_str(), cog.c_str());
+                      kWest, kNorth, kWest + kSide * kPixel, kNorth - kSide * kPixel, kSide, kSide,
+                      source.c_str(), cog.c_str());
         const bool made = std::system(command) == 0;
         std::remove(source.c_str());
         std::atexit([] { std::remove("geotiff-bench-20000.tif"); });
