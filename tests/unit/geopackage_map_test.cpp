@@ -134,7 +134,13 @@ class GeoPackageMapTest : public ::testing::Test, protected testing_support::Scr
         sql += "INSERT INTO gpkg_contents VALUES ('map', 'tiles', 'map', '', '', " +
                std::string(box) + ", 7);";
         sql += "INSERT INTO gpkg_tile_matrix_set VALUES ('map', 7, " + std::string(box) + ");";
-        for (const Level& level : pyramid.levels) {
+        // A matrix with no tiles, finer than the others, as GDAL writes every zoom level of
+        // its Web Mercator pyramids.
+        std::vector<Level> matrices = pyramid.levels;
+        const Level& finest = pyramid.levels.back();
+        matrices.push_back({finest.zoom + 1, finest.tileSide, finest.columns * 2, finest.rows * 2,
+                            finest.pixel / 2});
+        for (const Level& level : matrices) {
             char row[256];
             std::snprintf(row, sizeof row,
                           "INSERT INTO gpkg_tile_matrix VALUES ('map', %d, %d, %d, %d, %d, %.17g, "
@@ -315,7 +321,7 @@ TEST_F(GeoPackageMapTest, BadFilesAreRefusedAndTheCurrentMapStays) {
          "GeoPackage tile matrix of more than 2^28 tiles across or down"},
         {"tiles beyond reason", "UPDATE gpkg_tile_matrix SET tile_width = 8192;",
          "GeoPackage tiles of more than 4096 pixels a side"},
-        {"zoom beyond reason", "UPDATE gpkg_tile_matrix SET zoom_level = 99 WHERE zoom_level = 2;",
+        {"zoom beyond reason", "UPDATE gpkg_tile_matrix SET zoom_level = 99 WHERE zoom_level = 3;",
          "GeoPackage tile matrix with a zoom level beyond 0 to 24"},
         {"pixel size zero", "UPDATE gpkg_tile_matrix SET pixel_x_size = 0;",
          "GeoPackage tile matrix with a pixel size that is no size"},
@@ -327,7 +333,14 @@ TEST_F(GeoPackageMapTest, BadFilesAreRefusedAndTheCurrentMapStays) {
          "GeoPackage tiles are not PNG, JPEG or WebP images of their matrix's size"},
         {"tiles smaller than the matrix's", "UPDATE map SET tile_data = x'" + small + "';",
          "GeoPackage tiles are not PNG, JPEG or WebP images of their matrix's size"},
-        {"no tiles", "DELETE FROM map;", "the GeoPackage has no tiles at its finest zoom level"},
+        {"no tiles", "DELETE FROM map;", "the GeoPackage has no tiles"},
+        // Finding which levels have tiles would read every row: refused rather than scanned.
+        {"no index",
+         "ALTER TABLE map RENAME TO stored; CREATE TABLE map (id INTEGER PRIMARY KEY, zoom_level "
+         "INTEGER, tile_column INTEGER, tile_row INTEGER, tile_data BLOB); INSERT INTO map SELECT "
+         "* FROM stored; DROP TABLE stored; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + "
+         "1 FROM n WHERE i < 400000) INSERT INTO map SELECT NULL, 2, 100, i, x'00' FROM n;",
+         "GeoPackage file without an index of its tiles"},
         {"a trigger",
          "CREATE TABLE log (x); CREATE TRIGGER t AFTER INSERT ON gpkg_contents BEGIN INSERT INTO "
          "log VALUES (1); END;",
