@@ -1,6 +1,6 @@
-// Tile pyramids read one tile at a time: an MBTiles database (Web Mercator, 256-pixel tiles,
-// rows counted from the bottom), a folder of z/x/y.png or .jpg tiles (the same scheme, rows
-// from the top), or a GeoPackage's tile table (any coordinate system, a tile matrix of its own
+// Tile pyramids read one tile at a time: an MBTiles database (Web Mercator, tiles of 256 or
+// 512 pixels, rows counted from the bottom), a folder of z/x/y.png or .jpg tiles (the same
+// scheme, rows from the top), or a GeoPackage's tile table (any coordinate system, a tile matrix of its own
 // per zoom level, rows from the top). Opening reads the levels and one tile, never the whole
 // pyramid.
 //
