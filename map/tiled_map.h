@@ -6,18 +6,22 @@
 // (track stamps, autolog points, layers) are kept in a bounded cache and come back with the
 // view.
 //
-// The window's rows are steps of equal latitude, its columns the level's own pixel columns, so
-// that the two calibration points are exact over the whole window: each row is taken from the
-// tile row that holds its latitude. The rows per degree are those of the level at the latitude
-// the map was opened at.
+// The window's rows are steps of equal latitude and its columns steps of equal longitude, so
+// that the two calibration points are exact over the whole window. For a Web Mercator source
+// of 256-pixel tiles the columns are the level's own pixel columns and each row is taken from
+// the tile row that holds its latitude; for any other grid (TileSourceSystem not null) each
+// pixel is taken from the level's pixel under its centre, through the source's system. The
+// rows (and the grid's columns) per degree are those of the level at the place the map was
+// opened at.
 //
 // Memory: the window (side² x 4 bytes, side = 4 screens rounded up to blocks, at least 1024;
 // 6.25 MiB on a 240 x 320 screen, 25 MiB on 480 x 640), a second window for the moment of a
-// move, 64 cached blocks of 256 KiB (16 MiB) and 16 decoded tiles (4 MiB), and SQLite's heap
-// for an MBTiles file (about 2 MiB, most of it its page cache); and 2 MiB for the work of a
-// move: the decoder's image of a tile and its converted copy, the comparison copy of a leaving
-// block, and what the heap keeps of them once freed. Stamped blocks past the 64 most recent are
-// dropped, oldest first.
+// move, 64 cached blocks of 256 KiB (16 MiB) and 16 decoded tiles (4 MiB of 256-pixel tiles,
+// 16 MiB of 512; larger tiles as the bitmap memory allows), and SQLite's heap for an MBTiles
+// file (about 2 MiB, most of it its page cache); and 2 MiB for the work of a move: the
+// decoder's image of a tile and its converted copy, the comparison copy of a leaving block, and
+// what the heap keeps of them once freed. Stamped blocks past the 64 most recent are dropped,
+// oldest first.
 #pragma once
 
 #include "platform/platform.h"

@@ -61,6 +61,27 @@ int64_t FirstNumberedEntry(const std::string& path) {
     return found;
 }
 
+// The bytes of tile (x, y) of level z, whichever of the extensions it has.
+bool ReadTileBytes(const TileSource& source, int32_t z, int64_t x, int64_t y,
+                   std::vector<uint8_t>* bytes) {
+    for (const char* extension : {"png", "jpg", "jpeg", "webp"}) {
+        char name[96];
+        std::snprintf(name, sizeof name, "/%d/%lld/%lld.%s", z, static_cast<long long>(x),
+                      static_cast<long long>(y), extension);
+        if (ReadWholeFile(source.folder + name, bytes)) return true;
+    }
+    return false;
+}
+
+// The first tile of the coarsest level, found by two listings, and its level pixel position.
+bool FirstTile(const TileSource& source, int64_t* x, int64_t* y) {
+    const std::string level = source.folder + "/" + std::to_string(source.coarsest);
+    *x = FirstNumberedEntry(level);
+    if (*x < 0) return false;
+    *y = FirstNumberedEntry(level + "/" + std::to_string(*x));
+    return *y >= 0;
+}
+
 }  // namespace
 
 int32_t OpenFolder(const std::string& path, HTILES* out) {
@@ -80,29 +101,25 @@ int32_t OpenFolder(const std::string& path, HTILES* out) {
     source->folder = path;
     source->coarsest = coarsest;
     source->finest = finest;
+    // The tile side from one tile; a folder whose first tile is neither size is read as 256.
+    int64_t x = 0, y = 0;
+    std::vector<uint8_t> bytes;
+    if (FirstTile(*source, &x, &y) && ReadTileBytes(*source, coarsest, x, y, &bytes)) {
+        TakeMercatorTileSide(source.get(), bytes.data(), bytes.size());
+    }
     *out = source.release();
     return kTilesOpened;
 }
 
 void FolderCentre(TileSource* source, double* latitude, double* longitude) {
-    const int32_t z = source->coarsest;
-    const std::string level = source->folder + "/" + std::to_string(z);
-    const int64_t x = FirstNumberedEntry(level);
-    if (x < 0) return;
-    const int64_t y = FirstNumberedEntry(level + "/" + std::to_string(x));
-    if (y >= 0) MercatorTileMiddle(z, x, y, latitude, longitude);
+    int64_t x = 0, y = 0;
+    if (FirstTile(*source, &x, &y)) MercatorTileMiddle(source->coarsest, x, y, latitude, longitude);
 }
 
 HBITMAP ReadFolderTile(TileSource* source, int32_t z, int32_t x, int32_t y) {
-    for (const char* extension : {"png", "jpg", "jpeg", "webp"}) {
-        char name[96];
-        std::snprintf(name, sizeof name, "/%d/%d/%d.%s", z, x, y, extension);
-        std::vector<uint8_t> bytes;
-        if (ReadWholeFile(source->folder + name, &bytes)) {
-            return DecodeTile(bytes.data(), bytes.size(), kTileSide, kTileSide);
-        }
-    }
-    return nullptr;
+    std::vector<uint8_t> bytes;
+    if (!ReadTileBytes(*source, z, x, y, &bytes)) return nullptr;
+    return DecodeTile(bytes.data(), bytes.size(), source->tileSide, source->tileSide);
 }
 
 }  // namespace platform

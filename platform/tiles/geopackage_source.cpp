@@ -301,18 +301,39 @@ int32_t OpenGeoPackage(const std::string& path, HTILES* out, LPCWSTR* fault) {
                            &source->tileQuery, nullptr) != SQLITE_OK) {
         return Refuse(source, u"the GeoPackage's table of tiles lacks columns", fault);
     }
-    // One tile of the finest level tells whether the blobs are tiles we can show.
+    // A matrix may have no tiles (GDAL writes every zoom level of a Web Mercator pyramid from
+    // 0): such levels are left out, by one look-up each in the tiles' index.
     Statement sample;
     const std::string first =
         "SELECT tile_data FROM " + Quoted(table) + " WHERE zoom_level = ?1 LIMIT 1";
-    if (!Prepare(source->db, first.c_str(), &sample) ||
-        sqlite3_bind_int(sample.statement, 1, finest) != SQLITE_OK) {
+    if (!Prepare(source->db, first.c_str(), &sample)) {
         return Refuse(source, kGeoPackageTexts.damaged, fault);
     }
-    const int step = StepBounded(source, sample.statement);
-    if (step == SQLITE_DONE) {
-        return Refuse(source, u"the GeoPackage has no tiles at its finest zoom level", fault);
+    int32_t withTiles[2] = {-1, -1};  // the coarsest and the finest level that has tiles
+    for (int32_t level = source->coarsest; level <= source->finest; ++level) {
+        TileLevelGrid& levelGrid = source->grids[static_cast<size_t>(level)];
+        if (levelGrid.tileWidth == 0) continue;
+        sqlite3_reset(sample.statement);
+        sqlite3_bind_int(sample.statement, 1, level);
+        const int found = StepBounded(source, sample.statement);
+        if (found == SQLITE_INTERRUPT) {
+            return Refuse(source, u"GeoPackage file without an index of its tiles", fault);
+        }
+        if (found == SQLITE_DONE) {
+            levelGrid = TileLevelGrid{};
+            continue;
+        }
+        if (found != SQLITE_ROW) return Refuse(source, kGeoPackageTexts.damaged, fault);
+        if (withTiles[0] < 0) withTiles[0] = level;
+        withTiles[1] = level;
     }
+    if (withTiles[1] < 0) return Refuse(source, u"the GeoPackage has no tiles", fault);
+    source->coarsest = withTiles[0];
+    source->finest = finest = withTiles[1];
+    // One tile of the finest level tells whether the blobs are tiles we can show.
+    sqlite3_reset(sample.statement);
+    sqlite3_bind_int(sample.statement, 1, finest);
+    const int step = StepBounded(source, sample.statement);
     const TileLevelGrid& grid = source->grids[static_cast<size_t>(finest)];
     HBITMAP tile = step == SQLITE_ROW
                        ? DecodeTile(sqlite3_column_blob(sample.statement, 0),

@@ -1,5 +1,5 @@
-// MBTiles files: Web Mercator tiles of 256 pixels in a table `tiles`, or in the tables `map`
-// and `images`, rows counted from the bottom, and the centre its metadata names.
+// MBTiles files: Web Mercator tiles of 256 or 512 pixels in a table `tiles`, or in the tables
+// `map` and `images`, rows counted from the bottom, and the centre its metadata names.
 #include <cmath>
 #include <memory>
 #include <new>
@@ -199,15 +199,13 @@ int32_t OpenMbtiles(const std::string& path, HTILES* out, LPCWSTR* fault) {
     if (step == SQLITE_INTERRUPT) {
         return Refuse(source, u"MBTiles file without an index of its tiles", fault);
     }
-    HBITMAP tile = step == SQLITE_ROW
-                       ? DecodeTile(sqlite3_column_blob(sample.statement, 0),
-                                    static_cast<size_t>(sqlite3_column_bytes(sample.statement, 0)),
-                                    kTileSide, kTileSide)
-                       : nullptr;
-    if (tile == nullptr) {
-        return Refuse(source, u"MBTiles tiles are not 256 x 256 PNG, JPEG or WebP images", fault);
+    if (step != SQLITE_ROW ||
+        TakeMercatorTileSide(source, sqlite3_column_blob(sample.statement, 0),
+                             static_cast<size_t>(sqlite3_column_bytes(sample.statement, 0))) == 0) {
+        return Refuse(source,
+                      u"MBTiles tiles are not PNG, JPEG or WebP images of 256 or 512 pixels a side",
+                      fault);
     }
-    DeleteObject(tile);
     *out = source;
     return kTilesOpened;
 }
@@ -233,7 +231,7 @@ HBITMAP ReadMbtilesTile(TileSource* source, int32_t z, int32_t x, int32_t y) {
     sqlite3_bind_int(query, 1, z);
     sqlite3_bind_int(query, 2, x);
     sqlite3_bind_int64(query, 3, count - 1 - y);  // rows from the bottom
-    return ReadTileRow(source, kTileSide, kTileSide);
+    return ReadTileRow(source, source->tileSide, source->tileSide);
 }
 
 }  // namespace platform

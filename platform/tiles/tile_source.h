@@ -31,6 +31,9 @@ struct TileSource {
     std::string folder;  // a folder of z/x/y tiles when there is no database
     int32_t coarsest = 0;
     int32_t finest = 0;
+    // An MBTiles file's or a folder's tile side, from the tile read at open: 256, or 512 as
+    // several exporters write them (drawn through the grid path, in EPSG:3857).
+    int32_t tileSide = kTileSide;
     // A GeoPackage's levels by zoom number (tileWidth 0 where the file has none), its system
     // (null for the usual Web Mercator scheme) and where its tiles lie.
     std::vector<TileLevelGrid> grids;
@@ -106,6 +109,10 @@ HBITMAP ReadGeoPackageTile(TileSource* source, int32_t level, int64_t column, in
 // a GeoTIFF of that kind that cannot be shown.
 int32_t OpenGeoTiff(LPCWSTR path, HTILES* out, LPCWSTR* fault);
 HBITMAP ReadGeoTiffTile(TileSource* source, int32_t level, int64_t column, int64_t row);
+
+// The side of a Web Mercator tile these bytes hold, 256 or 512 (for 512 the source takes
+// EPSG:3857 as its system); 0 when they are no tile of either side.
+int32_t TakeMercatorTileSide(TileSource* source, const void* data, size_t size);
 
 // The middle of tile (x, y) of Web Mercator level z, rows from the top.
 void MercatorTileMiddle(int32_t z, int64_t x, int64_t y, double* latitude, double* longitude);

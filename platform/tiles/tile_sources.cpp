@@ -29,6 +29,21 @@ void MercatorTileMiddle(int32_t z, int64_t x, int64_t y, double* latitude, doubl
     *latitude = std::atan(std::sinh(n)) * 180.0 / kPi;
 }
 
+int32_t TakeMercatorTileSide(TileSource* source, const void* data, size_t size) {
+    for (int32_t side : {kTileSide, 2 * kTileSide}) {
+        HBITMAP tile = DecodeTile(data, size, side, side);
+        if (tile == nullptr) continue;
+        DeleteObject(tile);
+        if (side != kTileSide) {
+            source->system = OpenCoordinateSystem("EPSG:3857", nullptr);
+            if (source->system == nullptr) return 0;
+        }
+        source->tileSide = side;
+        return side;
+    }
+    return 0;
+}
+
 }  // namespace platform
 
 int32_t OpenTileSource(LPCWSTR path, HTILES* source, LPCWSTR* fault) {
@@ -83,9 +98,9 @@ BOOL TileSourceGrid(HTILES source, int32_t level, TileLevelGrid* grid) {
         return TRUE;
     }
     const int64_t count = int64_t{1} << level;
-    const double pixel = 2.0 * platform::kHalfWorld / (static_cast<double>(count) * kTileSide);
-    *grid = {kTileSide, kTileSide, count, count, -platform::kHalfWorld, platform::kHalfWorld,
-             pixel,     pixel};
+    const int32_t side = source->tileSide;
+    const double pixel = 2.0 * platform::kHalfWorld / (static_cast<double>(count) * side);
+    *grid = {side, side, count, count, -platform::kHalfWorld, platform::kHalfWorld, pixel, pixel};
     return TRUE;
 }
 

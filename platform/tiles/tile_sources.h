@@ -1,9 +1,9 @@
-// Tile pyramids read one tile at a time: an MBTiles database (Web Mercator, 256-pixel tiles,
-// rows counted from the bottom), a folder of z/x/y.png or .jpg tiles (the same scheme, rows
-// from the top), a GeoPackage's tile table (any coordinate system, a tile matrix of its own
-// per zoom level, rows from the top), or a GeoTIFF with overviews or too large for a map image
-// (any coordinate system, its full image and each overview a level, tiled or striped). Opening
-// reads the levels and at most one tile, never the whole pyramid.
+// Tile pyramids read one tile at a time: an MBTiles database (Web Mercator, tiles of 256 or
+// 512 pixels, rows counted from the bottom), a folder of z/x/y.png or .jpg tiles (the same
+// scheme, rows from the top), a GeoPackage's tile table (any coordinate system, a tile matrix
+// of its own per zoom level, rows from the top), or a GeoTIFF with overviews or too large for a
+// map image (any coordinate system, its full image and each overview a level, tiled or
+// striped). Opening reads the levels and at most one tile, never the whole pyramid.
 //
 // A database is opened read-only (immutable when nothing can write the file), with the schema
 // untrusted and defensive mode on, and read by prepared statements with bound parameters: no

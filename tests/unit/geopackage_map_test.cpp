@@ -134,7 +134,13 @@ class GeoPackageMapTest : public ::testing::Test, protected testing_support::Scr
         sql += "INSERT INTO gpkg_contents VALUES ('map', 'tiles', 'map', '', '', " +
                std::string(box) + ", 7);";
         sql += "INSERT INTO gpkg_tile_matrix_set VALUES ('map', 7, " + std::string(box) + ");";
-        for (const Level& level : pyramid.levels) {
+        // A matrix with no tiles, finer than the others, as GDAL writes every zoom level of
+        // its Web Mercator pyramids.
+        std::vector<Level> matrices = pyramid.levels;
+        const Level& finest = pyramid.levels.back();
+        matrices.push_back({finest.zoom + 1, finest.tileSide, finest.columns * 2, finest.rows * 2,
+                            finest.pixel / 2});
+        for (const Level& level : matrices) {
             char row[256];
             std::snprintf(row, sizeof row,
                           "INSERT INTO gpkg_tile_matrix VALUES ('map', %d, %d, %d, %d, %d, %.17g, "
@@ -267,6 +273,64 @@ TEST_F(GeoPackageMapTest, TheCentreShowsTheSourcePixelUnderTheFixAtEachLevel) {
     }
 }
 
+TEST_F(GeoPackageMapTest, EveryWindowPixelShowsTheSourcePixelUnderItsCentre) {
+    // UTM zone 32 N at 15 E, 6 degrees from the zone's meridian, where its grid turns most
+    // against the window's, in pixels of 200 m: the nodes' interpolation is at its worst.
+    const Pyramid far = {"utm far", "EPSG", 32632, 960000.0, 5167000.0, Levels(200.0)};
+    Open(WriteGeoPackage("far.gpkg", far));
+    ASSERT_TRUE(TiledMapOpen());
+    ASSERT_EQ(TiledMapLevel(), 2);
+    const Level& level = far.levels[1];
+    const MapCalibration& c = appState.calibration;
+    const int side = appState.tiledMap.side;
+    // Every third pixel across and down, its centre by the window's calibration, taken to the
+    // source's pixels by PROJ at once.
+    std::vector<int> xs, ys;
+    std::vector<double> longitudes, latitudes;
+    for (int y = 0; y < side; y += 3) {
+        for (int x = 0; x < side; x += 3) {
+            xs.push_back(x);
+            ys.push_back(y);
+            longitudes.push_back(c.lon1 + (x + 0.5 - c.x1) * (c.lon2 - c.lon1) / (c.x2 - c.x1));
+            latitudes.push_back(c.lat1 + (y + 0.5 - c.y1) * (c.lat2 - c.lat1) / (c.y2 - c.y1));
+        }
+    }
+    const auto count = static_cast<int32_t>(xs.size());
+    std::vector<double> eastings(xs.size()), northings(xs.size());
+    HGEOSYSTEM system = OpenCoordinateSystem("EPSG:32632", nullptr);
+    ASSERT_TRUE(DegreesToCoordinates(system, count, longitudes.data(), latitudes.data(),
+                                     eastings.data(), northings.data()));
+    CloseCoordinateSystem(system);
+    int checked = 0, tiled = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const double px = (eastings[i] - far.left) / level.pixel;
+        const double py = (far.top - northings[i]) / level.pixel;
+        // A centre within 0.05 pixel of a pixel's edge may show either pixel.
+        const auto nearEdge = [](double v) { return std::fabs(v - std::round(v)) < 0.05; };
+        if (nearEdge(px) || nearEdge(py)) continue;
+        const auto sx = static_cast<int64_t>(std::floor(px));
+        const auto sy = static_cast<int64_t>(std::floor(py));
+        const int64_t width = int64_t{level.columns} * level.tileSide;
+        const int64_t height = int64_t{level.rows} * level.tileSide;
+        const bool lacking =
+            sx / level.tileSide == level.columns - 1 && sy / level.tileSide == level.rows - 1;
+        const bool inside = sx >= 0 && sy >= 0 && sx < width && sy < height && !lacking;
+        const uint32_t wanted = inside ? SourcePixel(level.zoom, sx, sy) : kWhite;
+        const uint32_t shown =
+            (*appState.mapSurfaceDc->pixels)[static_cast<size_t>(ys[i]) * side + xs[i]];
+        ++checked;
+        tiled += inside ? 1 : 0;
+        if (shown != wanted) {
+            ADD_FAILURE() << std::hex << "window pixel " << std::dec << xs[i] << "," << ys[i]
+                          << " shows " << std::hex << shown << ", the source pixel " << wanted
+                          << std::dec << " at " << px << "," << py;
+            break;
+        }
+    }
+    EXPECT_GT(checked, count * 3 / 4);
+    EXPECT_GT(tiled, count / 2);
+}
+
 TEST_F(GeoPackageMapTest, OnlyTheUsualWebMercatorGridTakesTheRowCopyPath) {
     constexpr double kHalfWorld = 20037508.342789244;
     const Pyramid usual = {
@@ -315,7 +379,7 @@ TEST_F(GeoPackageMapTest, BadFilesAreRefusedAndTheCurrentMapStays) {
          "GeoPackage tile matrix of more than 2^28 tiles across or down"},
         {"tiles beyond reason", "UPDATE gpkg_tile_matrix SET tile_width = 8192;",
          "GeoPackage tiles of more than 4096 pixels a side"},
-        {"zoom beyond reason", "UPDATE gpkg_tile_matrix SET zoom_level = 99 WHERE zoom_level = 2;",
+        {"zoom beyond reason", "UPDATE gpkg_tile_matrix SET zoom_level = 99 WHERE zoom_level = 3;",
          "GeoPackage tile matrix with a zoom level beyond 0 to 24"},
         {"pixel size zero", "UPDATE gpkg_tile_matrix SET pixel_x_size = 0;",
          "GeoPackage tile matrix with a pixel size that is no size"},
@@ -327,7 +391,14 @@ TEST_F(GeoPackageMapTest, BadFilesAreRefusedAndTheCurrentMapStays) {
          "GeoPackage tiles are not PNG, JPEG or WebP images of their matrix's size"},
         {"tiles smaller than the matrix's", "UPDATE map SET tile_data = x'" + small + "';",
          "GeoPackage tiles are not PNG, JPEG or WebP images of their matrix's size"},
-        {"no tiles", "DELETE FROM map;", "the GeoPackage has no tiles at its finest zoom level"},
+        {"no tiles", "DELETE FROM map;", "the GeoPackage has no tiles"},
+        // Finding which levels have tiles would read every row: refused rather than scanned.
+        {"no index",
+         "ALTER TABLE map RENAME TO stored; CREATE TABLE map (id INTEGER PRIMARY KEY, zoom_level "
+         "INTEGER, tile_column INTEGER, tile_row INTEGER, tile_data BLOB); INSERT INTO map SELECT "
+         "* FROM stored; DROP TABLE stored; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + "
+         "1 FROM n WHERE i < 400000) INSERT INTO map SELECT NULL, 2, 100, i, x'00' FROM n;",
+         "GeoPackage file without an index of its tiles"},
         {"a trigger",
          "CREATE TABLE log (x); CREATE TRIGGER t AFTER INSERT ON gpkg_contents BEGIN INSERT INTO "
          "log VALUES (1); END;",
