@@ -34,13 +34,12 @@ int main(int argc, char** argv) {
         }
     }
     if (files > 1) {
-        std::fprintf(
-            stderr,
-            "usage: %s [--recover] [--defaults] [FILE]   (--recover: the logs' last"
-            " journals back; --defaults: this run at the defaults, the kept settings"
-            " left as they are; FILE: a map image, an MBTiles file or tile folder, or a .shp"
-            " shapefile set to open)\n",
-            QCoreApplication::applicationName().toUtf8().constData());
+        std::fprintf(stderr,
+                     "usage: %s [--recover] [--defaults] [FILE]   (--recover: the logs' last"
+                     " journals back; --defaults: this run at the defaults, the kept settings"
+                     " left as they are; FILE: a map image, a tiled map (MBTiles, GeoPackage,"
+                     " tile folder, GeoTIFF with overviews), or a .shp shapefile set to open)\n",
+                     QCoreApplication::applicationName().toUtf8().constData());
         return 2;
     }
 
