@@ -379,8 +379,9 @@ std::string CraftTiff(const Crafted& c) {
     };
     std::vector<Offsets> offsetTables;
     for (int i = 0; i < c.images; ++i) {
-        const uint32_t w = std::max<uint32_t>(1, c.width >> i);
-        const uint32_t h = std::max<uint32_t>(1, c.height >> i);
+        // A file of more images than a side has bits gives its last ones a side of 1.
+        const uint32_t w = std::max<uint32_t>(1, i < 32 ? c.width >> i : 0);
+        const uint32_t h = std::max<uint32_t>(1, i < 32 ? c.height >> i : 0);
         const uint64_t across = (w + c.tileWidth - 1) / c.tileWidth;
         const uint64_t down = (h + c.tileHeight - 1) / c.tileHeight;
         const auto tiles =
