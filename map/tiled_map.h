@@ -17,7 +17,7 @@
 // Memory: the window (side² x 4 bytes, side = 4 screens rounded up to blocks, at least 1024;
 // 6.25 MiB on a 240 x 320 screen, 25 MiB on 480 x 640), a second window for the moment of a
 // move, 64 cached blocks of 256 KiB (16 MiB) and 16 decoded tiles (4 MiB of 256-pixel tiles,
-// 16 MiB of 512; larger tiles as the bitmap memory allows), and SQLite's heap for an MBTiles
+// 16 MiB of 512, 64 MiB of 1024, the largest taken), and SQLite's heap for an MBTiles
 // file (about 2 MiB, most of it its page cache); and 2 MiB for the work of a move: the
 // decoder's image of a tile and its converted copy, the comparison copy of a leaving block, and
 // what the heap keeps of them once freed. Stamped blocks past the 64 most recent are dropped,

@@ -99,7 +99,8 @@ LPCWSTR DescribeLevel(TIFF* tiff, uint64_t fileSize, Level* level) {
         TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
         if (tileWidth == 0 || tileHeight == 0 || tileWidth > uint32_t{kMostTiffTileSide} ||
             tileHeight > uint32_t{kMostTiffTileSide}) {
-            return u"the TIFF's tiles are more than 4096 pixels on a side";
+            return u"the TIFF's tiles are more than 1024 pixels on a side; make a COG of it with "
+                   u"gdal_translate -of COG";
         }
         level->shape.tileWidth = static_cast<int32_t>(tileWidth);
         level->shape.tileHeight = static_cast<int32_t>(tileHeight);
@@ -107,7 +108,7 @@ LPCWSTR DescribeLevel(TIFF* tiff, uint64_t fileSize, Level* level) {
         uint32_t rows = 0;
         TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows);
         if (rows == 0 || rows > height) rows = height;
-        if (rows > uint32_t{kMostTiffTileSide} || int64_t{width} * rows * 4 > kMostStripBytes) {
+        if (rows > uint32_t{kMostTiffStripRows} || int64_t{width} * rows * 4 > kMostStripBytes) {
             return u"the TIFF's strips are too large to read by parts";
         }
         // Whole strips, as many as make about a square tile, fewer in a wide image: the tiles

@@ -14,7 +14,9 @@ using HTIFFPYRAMID = TiffPyramidObject*;
 
 // At most as many levels as a tile pyramid has (0 to 24); overviews past them are not used.
 constexpr int32_t kMostTiffLevels = 25;
-constexpr int32_t kMostTiffTileSide = 4096;
+// The tile side of platform/tiles (16 tiles decoded take 64 MiB), and the rows of a strip.
+constexpr int32_t kMostTiffTileSide = 1024;
+constexpr int32_t kMostTiffStripRows = 4096;
 constexpr int32_t kMostTiffSide = 1 << 20;
 
 struct TiffLevel {

@@ -22,7 +22,7 @@ constexpr DatabaseTexts kGeoPackageTexts = {
     u"damaged GeoPackage file",
 };
 
-// Tiles across or down one matrix: a matrix of 2^28 tiles of 4096 pixels is still far from
+// Tiles across or down one matrix: a matrix of 2^28 tiles of 1024 pixels is still far from
 // what a window column can count.
 constexpr int64_t kMostMatrixSide = int64_t{1} << 28;
 // Rows gpkg_tile_matrix may give for one table.
@@ -234,7 +234,10 @@ int32_t OpenGeoPackage(const std::string& path, HTILES* out, LPCWSTR* fault) {
                               fault);
             }
             if (width < 1 || height < 1 || width > kMostTileSide || height > kMostTileSide) {
-                return Refuse(source, u"GeoPackage tiles of more than 4096 pixels a side", fault);
+                return Refuse(source,
+                              u"GeoPackage tiles of more than 1024 pixels a side; make it again "
+                              u"with gdal_translate -of GPKG -co BLOCKSIZE=256",
+                              fault);
             }
             if (columns < 1 || rows < 1 || columns > kMostMatrixSide || rows > kMostMatrixSide) {
                 return Refuse(source,

@@ -21,8 +21,9 @@ struct TileSource;
 using HTILES = TileSource*;
 
 constexpr int32_t kTileSide = 256;
-// The largest tile side a pyramid may have.
-constexpr int32_t kMostTileSide = 4096;
+// The largest tile side a pyramid may have: the map keeps 16 tiles decoded, 64 MiB of this side
+// (a 4096-pixel tile alone would take 64 MiB).
+constexpr int32_t kMostTileSide = 1024;
 // Levels 0 to 24: at 24 a pixel is about a centimetre and a global pixel column still fits
 // in 32 bits.
 constexpr int32_t kMostTileLevel = 24;
@@ -43,7 +44,7 @@ void TileSourceLevels(HTILES source, int32_t* coarsest, int32_t* finest);
 // One level of a pyramid: a grid of tiles in the source's own coordinate system (for a Web
 // Mercator source, EPSG:3857 metres of the usual scheme).
 struct TileLevelGrid {
-    int32_t tileWidth;  // pixels, 1 to 4096
+    int32_t tileWidth;  // pixels, 1 to kMostTileSide
     int32_t tileHeight;
     int64_t columns;     // tiles across
     int64_t rows;        // tiles down, row 0 at the top (north)

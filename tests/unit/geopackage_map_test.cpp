@@ -377,8 +377,9 @@ TEST_F(GeoPackageMapTest, BadFilesAreRefusedAndTheCurrentMapStays) {
          nullptr},
         {"matrix beyond reason", "UPDATE gpkg_tile_matrix SET matrix_width = 1099511627776;",
          "GeoPackage tile matrix of more than 2^28 tiles across or down"},
-        {"tiles beyond reason", "UPDATE gpkg_tile_matrix SET tile_width = 8192;",
-         "GeoPackage tiles of more than 4096 pixels a side"},
+        {"tiles beyond reason", "UPDATE gpkg_tile_matrix SET tile_width = 2048;",
+         "GeoPackage tiles of more than 1024 pixels a side; make it again with gdal_translate -of "
+         "GPKG -co BLOCKSIZE=256"},
         {"zoom beyond reason", "UPDATE gpkg_tile_matrix SET zoom_level = 99 WHERE zoom_level = 3;",
          "GeoPackage tile matrix with a zoom level beyond 0 to 24"},
         {"pixel size zero", "UPDATE gpkg_tile_matrix SET pixel_x_size = 0;",

@@ -513,9 +513,13 @@ TEST_F(GeoTiffTiles, FilesBeyondReasonAreRefusedAndOthersLeftToTheImageDecoder) 
         {"a crafted image above the budget", hugeAnd([](Crafted& c) { c.images = 1; }),
          kTilesOpened, ""},
         {"tiles of 65535 pixels", crafted([](Crafted& c) { c.tileWidth = c.tileHeight = 65535; }),
-         kTilesRefused, "the TIFF's tiles are more than 4096 pixels on a side"},
-        {"tiles of 4112 pixels", hugeAnd([](Crafted& c) { c.tileWidth = c.tileHeight = 4112; }),
-         kTilesRefused, "the TIFF's tiles are more than 4096 pixels on a side"},
+         kTilesRefused,
+         "the TIFF's tiles are more than 1024 pixels on a side; make a COG of it with "
+         "gdal_translate -of COG"},
+        {"tiles of 1040 pixels", hugeAnd([](Crafted& c) { c.tileWidth = c.tileHeight = 1040; }),
+         kTilesRefused,
+         "the TIFF's tiles are more than 1024 pixels on a side; make a COG of it with "
+         "gdal_translate -of COG"},
         {"a huge image claimed with one tile", crafted([](Crafted& c) {
              c.width = c.height = 60000;
              c.tilesWritten = 1;
