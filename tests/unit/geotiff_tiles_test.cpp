@@ -512,10 +512,10 @@ TEST_F(GeoTiffTiles, FilesBeyondReasonAreRefusedAndOthersLeftToTheImageDecoder) 
         {"a crafted pyramid", Crafted{}, kTilesOpened, ""},
         {"a crafted image above the budget", hugeAnd([](Crafted& c) { c.images = 1; }),
          kTilesOpened, ""},
-        {"tiles of 65535 pixels", crafted([](Crafted& c) { c.tileWidth = c.tileHeight = 65535; }),
-         kTilesRefused,
-         "the TIFF's tiles are more than 1024 pixels on a side; make a COG of it with "
-         "gdal_translate -of COG"},
+        // Within the budget a TIFF this reader refuses goes to the image decoder. (Tiles of
+        // 65535 would be refused by a 32-bit libtiff itself, their size past its signed sizes.)
+        {"tiles of 4112 pixels within the budget",
+         crafted([](Crafted& c) { c.tileWidth = c.tileHeight = 4112; }), kNotTiles, ""},
         {"tiles of 1040 pixels", hugeAnd([](Crafted& c) { c.tileWidth = c.tileHeight = 1040; }),
          kTilesRefused,
          "the TIFF's tiles are more than 1024 pixels on a side; make a COG of it with "
