@@ -19,11 +19,11 @@ import subprocess
 import sys
 import tempfile
 
-from gpsbabel_track import fail, require_tool
-from test_gis_maps import Program, gga, run, sentence_degrees
-from test_tiled_maps import OFFSET, SCREEN, screen_pixel
+from gpsbabel_track import fail
+from test_gis_maps import GO, LOAD, SCREEN, SET_COM1, Program, gga, run, sentence_degrees
+from tiled_checks import (check_places, gdal_values, georeference, make_raster, require_tools,
+                          screen_pixel)
 
-LOAD, SET_COM1, GO, LEVEL_OUT = 40006, 40017, 40042, 40433
 WIDTH, HEIGHT = 1300, 900
 # Where the fixes fall, in pixels of the full image: beside and across the 512-pixel tiles'
 # edges, and in the partial tiles of the right and bottom edges.
@@ -35,28 +35,14 @@ BIG_PLACES = [(2000.5, 3000.5), (9215.6, 10240.3), (10240.4, 10239.6), (17000.5,
 MOST_EXTRA_KIB = 96 * 1024
 
 
-def make_raster(work):
-    data = bytearray()
-    for y in range(HEIGHT):
-        for x in range(WIDTH):
-            data += bytes((x & 255, y & 255, (x >> 8) << 4 | (y >> 8)))
-    with open(os.path.join(work, "raster.raw"), "wb") as f:
-        f.write(data)
-    with open(os.path.join(work, "raster.hdr"), "w", encoding="ascii") as f:
-        f.write("ENVI\nsamples = %d\nlines = %d\nbands = 3\nheader offset = 0\n"
-                "file type = ENVI Standard\ndata type = 1\ninterleave = bip\nbyte order = 0\n"
-                % (WIDTH, HEIGHT))
-
-
 def make_maps(work):
-    make_raster(work)
+    make_raster(work, WIDTH, HEIGHT)
     rgb = ["-colorinterp", "red,green,blue"]
     # UTM 32N, 10 m pixels, west of the central meridian: its grid north is not true north.
-    run("gdal_translate", "-q", *rgb, "-a_srs", "EPSG:32632", "-a_ullr", "420000", "5110000",
-        str(420000 + 10 * WIDTH), str(5110000 - 10 * HEIGHT), "raster.raw", "utm.tif", cwd=work)
-    run("gdal_translate", "-q", *rgb, "-a_srs", "EPSG:4326", "-a_ullr", "10.0", "46.3",
-        str(10.0 + 0.0001 * WIDTH), str(46.3 - 0.0001 * HEIGHT), "raster.raw", "degrees.tif",
-        cwd=work)
+    georeference(work, "utm.tif", "EPSG:32632",
+                 (420000, 5110000, 420000 + 10 * WIDTH, 5110000 - 10 * HEIGHT), *rgb)
+    georeference(work, "degrees.tif", "EPSG:4326",
+                 (10.0, 46.3, 10.0 + 0.0001 * WIDTH, 46.3 - 0.0001 * HEIGHT), *rgb)
     cog = ["-of", "COG", "-co", "RESAMPLING=NEAREST"]
     run("gdal_translate", "-q", *cog, "utm.tif", "utm_cog.tif", cwd=work)
     run("gdal_translate", "-q", *cog, "degrees.tif", "degrees_cog.tif", cwd=work)
@@ -80,49 +66,6 @@ def places_degrees(work, source, places):
         longitude, latitude = (float(v) for v in line.split()[:2])
         degrees.append(sentence_degrees(latitude, longitude))
     return degrees
-
-
-def gdal_values(work, source, latitude, longitude, overview):
-    """The colours GDAL gives for the pixel it names for the position, shifted by OFFSET, and
-    for the pixels around that one, at the overview (gdallocationinfo takes and gives pixels
-    of the full image, of which an overview pixel spans 2^overview)."""
-    options = ["-overview", str(overview)] if overview else []
-    report = run("gdallocationinfo", "-wgs84", *options, source, repr(longitude),
-                 repr(latitude), cwd=work)
-    line = next(l for l in report.splitlines() if "Location:" in l)
-    column, row = (int(v) for v in line.split("(")[1].rstrip(")").replace("P", "").split("L")[0]
-                   .split(","))
-    step = 2 ** overview
-    points = "".join("%d %d\n" % (column + (OFFSET[0] + dx) * step, row + (OFFSET[1] + dy) * step)
-                     for dy in (-1, 0, 1) for dx in (-1, 0, 1))
-    values = subprocess.run(["gdallocationinfo", "-valonly", *options, source], input=points,
-                            check=True, capture_output=True, text=True, cwd=work).stdout.split()
-    return {tuple(int(v) for v in values[i:i + 3]) for i in range(0, len(values), 3)}
-
-
-def check_places(program, work, source, places, levels, problems):
-    """One run for each level and place: the map opened, Level - as often as needed, then the
-    receiver's fix."""
-    degrees = places_degrees(work, source, places)
-    for overview in range(levels):
-        for n, (latitude, longitude) in enumerate(degrees):
-            name = "shot_%s_%d_%d.png" % (source, overview, n)
-            lines = (["answer ok", "command %d" % LOAD, "file " + source, "dump mapLoaded"] +
-                     ["command %d" % LEVEL_OUT] * overview +
-                     ["port 1 bytes \"%s\" repeat" % gga(latitude, longitude),
-                      "command %d" % SET_COM1, "command %d" % GO, "answer ok", "run 3",
-                      "screenshot " + name])
-            fields, boxes = program.script(lines)
-            where = "%s overview %d at %.7f %.7f" % (source, overview, latitude, longitude)
-            if fields.get("mapLoaded") != "1" or boxes[1:] != [("Message", "Starting GPS")]:
-                problems.append("%s: mapLoaded %s, boxes %r" % (where, fields.get("mapLoaded"),
-                                                                boxes))
-                continue
-            shown = screen_pixel(work, name)
-            wanted = gdal_values(work, source, latitude, longitude, overview)
-            if shown not in wanted:
-                problems.append("%s: the screen shows %r, GDAL %r" % (where, shown,
-                                                                      sorted(wanted)))
 
 
 def peak_kib(program, work, lines):
@@ -175,9 +118,7 @@ def check_big_map(program, work, problems):
 def main():
     if len(sys.argv) != 2:
         fail("usage: test_geotiff_tiles.py PATH-OF-vela5-script")
-    for tool in ("gdal_translate", "gdaladdo", "gdallocationinfo", "gdaltransform", "gdalinfo"):
-        require_tool(tool, "gdal-bin")
-    require_tool("convert", "imagemagick")
+    require_tools("gdal_translate", "gdaladdo", "gdallocationinfo", "gdaltransform", "gdalinfo")
     if not os.access("/usr/bin/time", os.X_OK):
         fail("/usr/bin/time is missing: install Debian's time package")
     with tempfile.TemporaryDirectory() as work:
@@ -186,7 +127,7 @@ def main():
         program = Program(sys.argv[1], work)
         problems = []
         for source in ("utm_cog.tif", "degrees_cog.tif", "striped.tif"):
-            check_places(program, work, source, PLACES, 3, problems)
+            check_places(program, work, source, places_degrees(work, source, PLACES), 3, problems)
         check_big_map(program, work, problems)
         if problems:
             fail("\n".join(problems))

@@ -21,43 +21,29 @@ import math
 import os
 import re
 import sqlite3
-import subprocess
 import sys
 import tempfile
 from xml.etree import ElementTree
 
-from gpsbabel_track import fail, require_tool
-from test_gis_maps import Program, gga, run, sentence_degrees
+from gpsbabel_track import fail
+from test_gis_maps import GO, LOAD, SET_COM1, Program, gga, run, sentence_degrees
+from tiled_checks import (check_places, gdal_values, georeference, make_raster, require_tools,
+                          screen_pixel)
 
-SCREEN = (240, 320)
-LOAD, SET_COM1, GO, LEVEL_OUT = 40006, 40017, 40042, 40433
 MANUAL_LOG, NMEA, LOG_SAVE = 40007, 40008, 1005
 # Level 14 tiles 8650 to 8653 across and 5800 to 5803 down: the Alps near 10.1 E 46.4 N.
 LEVEL, COLUMN, ROW, TILES = 14, 8650, 5800, 4
 HALF_WORLD = 20037508.342789244
 # Where the fixes fall, in pixels of the raster at level 14: beside and across tile edges.
 PLACES = [(255.6, 300.3), (256.4, 511.7), (512.2, 255.8), (700.9, 768.2), (511.5, 512.5)]
-# The screen pixel checked: off the cursor, which covers the centre.
-OFFSET = (5, 4)
 
 
 def make_tiles(work):
-    size = TILES * 256
-    data = bytearray()
-    for y in range(size):
-        for x in range(size):
-            data += bytes((x & 255, y & 255, (x >> 8) << 4 | (y >> 8)))
-    with open(os.path.join(work, "raster.raw"), "wb") as f:
-        f.write(data)
-    with open(os.path.join(work, "raster.hdr"), "w", encoding="ascii") as f:
-        f.write("ENVI\nsamples = %d\nlines = %d\nbands = 3\nheader offset = 0\n"
-                "file type = ENVI Standard\ndata type = 1\ninterleave = bip\nbyte order = 0\n"
-                % (size, size))
+    make_raster(work, TILES * 256, TILES * 256)
     tile = 2 * HALF_WORLD / 2 ** LEVEL
     left, top = -HALF_WORLD + COLUMN * tile, HALF_WORLD - ROW * tile
-    run("gdal_translate", "-q", "-of", "GTiff", "-a_srs", "EPSG:3857", "-a_ullr", str(left),
-        str(top), str(left + TILES * tile), str(top - TILES * tile), "raster.raw", "raster.tif",
-        cwd=work)
+    georeference(work, "raster.tif", "EPSG:3857",
+                 (left, top, left + TILES * tile, top - TILES * tile), "-of", "GTiff")
     run("gdal_translate", "-q", "-of", "MBTiles", "raster.tif", "map.mbtiles", cwd=work)
     run("gdaladdo", "-q", "-r", "nearest", "map.mbtiles", "2", "4", cwd=work)
     # The same tiles as a folder, rows from the top.
@@ -106,58 +92,6 @@ def place_degrees(x, y):
     longitude = gx / world * 360 - 180
     latitude = math.degrees(math.atan(math.sinh(math.pi * (1 - 2 * gy / world))))
     return sentence_degrees(latitude, longitude)
-
-
-def gdal_values(work, latitude, longitude, overview):
-    """The colours GDAL gives for the pixel it names for the position, shifted by OFFSET, and
-    for the pixels around that one, at the overview (gdallocationinfo takes and gives pixels
-    of the base raster, of which an overview pixel spans 2^overview)."""
-    options = ["-overview", str(overview)] if overview else []
-    report = run("gdallocationinfo", "-wgs84", *options, "map.mbtiles", repr(longitude),
-                 repr(latitude), cwd=work)
-    line = next(l for l in report.splitlines() if "Location:" in l)
-    column, row = (int(v) for v in line.split("(")[1].rstrip(")").replace("P", "").split("L")[0]
-                   .split(","))
-    step = 2 ** overview
-    points = "".join("%d %d\n" % (column + (OFFSET[0] + dx) * step, row + (OFFSET[1] + dy) * step)
-                     for dy in (-1, 0, 1) for dx in (-1, 0, 1))
-    values = subprocess.run(["gdallocationinfo", "-valonly", *options, "map.mbtiles"],
-                            input=points, check=True, capture_output=True, text=True,
-                            cwd=work).stdout.split()
-    return {tuple(int(v) for v in values[i:i + 3]) for i in range(0, len(values), 4)}
-
-
-def screen_pixel(work, png):
-    raw = subprocess.run(["convert", os.path.join(work, png), "-depth", "8", "rgb:-"],
-                         check=True, capture_output=True).stdout
-    x, y = SCREEN[0] // 2 + OFFSET[0], SCREEN[1] // 2 + OFFSET[1]
-    i = (y * SCREEN[0] + x) * 3
-    return tuple(raw[i:i + 3])
-
-
-def check_source(program, work, source, problems):
-    """One run for each level and place: the map opened, Level - as often as needed, then the
-    receiver's fix."""
-    for overview in (0, 1, 2):
-        for n, (x, y) in enumerate(PLACES):
-            latitude, longitude = place_degrees(x, y)
-            name = "shot_%d_%d.png" % (overview, n)
-            lines = (["answer ok", "command %d" % LOAD, "file " + source, "dump mapLoaded"] +
-                     ["command %d" % LEVEL_OUT] * overview +
-                     ["port 1 bytes \"%s\" repeat" % gga(latitude, longitude),
-                      "command %d" % SET_COM1, "command %d" % GO, "answer ok", "run 3",
-                      "screenshot " + name])
-            fields, boxes = program.script(lines)
-            where = "%s level %d at %.7f %.7f" % (source, LEVEL - overview, latitude, longitude)
-            if fields.get("mapLoaded") != "1" or boxes[1:] != [("Message", "Starting GPS")]:
-                problems.append("%s: mapLoaded %s, boxes %r" % (where, fields.get("mapLoaded"),
-                                                                boxes))
-                continue
-            shown = screen_pixel(work, name)
-            wanted = gdal_values(work, latitude, longitude, overview)
-            if shown not in wanted:
-                problems.append("%s: the screen shows %r, GDAL %r" % (where, shown,
-                                                                      sorted(wanted)))
 
 
 # The fixes of the notebook's run: on the tiles, 40 tiles east of them (white, the map's window
@@ -230,7 +164,7 @@ def check_notebook_and_nmea(program, work, source, problems):
     if shown != (255, 255, 255):
         problems.append("%s: off the tiles the screen shows %r" % (where, shown))
     shown = screen_pixel(work, "notebook_2.png")
-    wanted_pixels = gdal_values(work, fixes[2][0], fixes[2][1], 0)
+    wanted_pixels = gdal_values(work, "map.mbtiles", fixes[2][0], fixes[2][1], 0)
     if shown not in wanted_pixels:
         problems.append("%s: back on the tiles the screen shows %r, GDAL %r" %
                         (where, shown, sorted(wanted_pixels)))
@@ -239,9 +173,7 @@ def check_notebook_and_nmea(program, work, source, problems):
 def main():
     if len(sys.argv) != 2:
         fail("usage: test_tiled_maps.py PATH-OF-vela5-script")
-    for tool in ("gdal_translate", "gdaladdo", "gdallocationinfo"):
-        require_tool(tool, "gdal-bin")
-    require_tool("convert", "imagemagick")
+    require_tools("gdal_translate", "gdaladdo", "gdallocationinfo")
     with tempfile.TemporaryDirectory() as work:
         # Thirty runs record thirty tracks of the same fix time: a state folder of this run's
         # own, so that runs of the test never add up.
@@ -249,8 +181,9 @@ def main():
         make_tiles(work)
         program = Program(sys.argv[1], work)
         problems = []
+        degrees = [place_degrees(x, y) for x, y in PLACES]
         for source in ("map.mbtiles", "folder/metadata.json", "map-images.mbtiles"):
-            check_source(program, work, source, problems)
+            check_places(program, work, source, degrees, 3, problems, "map.mbtiles")
         for source in ("map.mbtiles", "folder/metadata.json"):
             check_notebook_and_nmea(program, work, source, problems)
         if problems:
