@@ -5,38 +5,20 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <QBuffer>
 #include <QByteArray>
-#include <QImage>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
-#include "app/map_view.h"
-#include "app/program_entry.h"
-#include "app/start_file.h"
 #include "base/app_state.h"
-#include "map/fix_placement.h"
 #include "map/tiled_map.h"
 #include "platform/coordinates/coordinate_systems.h"
 #include "platform/drawing/drawing_objects.h"
-#include "platform/frontend.h"
-#include "platform/platform.h"
-#include "platform/text/text_encoding.h"
-#include "tests/unit/fake_frontend.h"
-#include "tests/unit/scratch_files.h"
+#include "tests/unit/tiled_fixtures.h"
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
-
-// A source pixel tells where it lies among its level's pixels, and the level (in its blue).
-uint32_t SourcePixel(int level, int64_t x, int64_t y) {
-    return 0xFF000000u | static_cast<uint32_t>((x & 0xFF) << 16) |
-           static_cast<uint32_t>((y & 0xFF) << 8) |
-           static_cast<uint32_t>(((x >> 8) & 7) << 5 | ((y >> 8) & 7) << 2 | (level & 3));
-}
+using namespace tiled_fixtures;
 
 // One zoom level of a file: a matrix of tiles from the tile matrix set's corner.
 struct Level {
@@ -69,37 +51,9 @@ const Pyramid kPyramids[] = {
     {"mercator grid", "EPSG", 3857, 1669792.0, 5850000.0, Levels(10.0)},
 };
 
-QByteArray TileBytes(const Level& level, int column, int row) {
-    QImage image(level.tileSide, level.tileSide, QImage::Format_RGB32);
-    for (int y = 0; y < level.tileSide; ++y) {
-        for (int x = 0; x < level.tileSide; ++x) {
-            image.setPixel(x, y,
-                           SourcePixel(level.zoom, int64_t{column} * level.tileSide + x,
-                                       int64_t{row} * level.tileSide + y));
-        }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-class GeoPackageMapTest : public ::testing::Test, protected testing_support::ScratchFolder {
+class GeoPackageMapTest : public MapTest {
   protected:
-    void SetUp() override {
-        testing_support::ResetAll(frontEnd);
-        platform::SetScreenSize(240, 320);
-        ASSERT_TRUE(InitMainWindow(&editionResources, SW_SHOW));
-        window = appState.mainWindow;
-        frontEnd.boxes.clear();
-        MakeFolder("gpkg-map");
-    }
-    void TearDown() override {
-        CloseTiledMap();
-        platform::ResetPlatform();
-        RemoveFolder();
-    }
+    GeoPackageMapTest() : MapTest("gpkg-map") {}
 
     // A GeoPackage of the pyramid's tiles (but the last tile of the finest level), with
     // `extra` SQL run after.
@@ -161,7 +115,7 @@ class GeoPackageMapTest : public ::testing::Test, protected testing_support::Scr
                         row == level.rows - 1) {
                         continue;
                     }
-                    const QByteArray bytes = TileBytes(level, column, row);
+                    const QByteArray bytes = TileBytes(level.zoom, column, row, level.tileSide);
                     sqlite3_bind_int(insert, 1, level.zoom);
                     sqlite3_bind_int(insert, 2, column);
                     sqlite3_bind_int(insert, 3, row);
@@ -182,23 +136,6 @@ class GeoPackageMapTest : public ::testing::Test, protected testing_support::Scr
         return path;
     }
 
-    void Open(const std::string& path) {
-        frontEnd.boxes.clear();
-        const std::u16string wide = platform::FromUtf8(path);
-        OpenStartFile(wide.c_str());
-        PaintMapView(window);
-    }
-    void Fix(double latitude, double longitude) {
-        appState.fixValid = 1;
-        PlaceFix(static_cast<float>(latitude), static_cast<float>(longitude));
-        PaintMapView(window);
-    }
-    uint32_t CentrePixel() const {
-        const DrawingContext* map = appState.mapSurfaceDc;
-        const int x = appState.view.viewCenterX, y = appState.view.viewCenterY;
-        if (x < 0 || y < 0 || x >= map->width || y >= map->height) return 0;
-        return (*map->pixels)[static_cast<size_t>(y * map->width + x)];
-    }
     // The degrees of the middle of source pixel (x, y) of a level, by the system's own way to
     // degrees.
     void PixelDegrees(const Pyramid& pyramid, const Level& level, double x, double y,
@@ -212,23 +149,6 @@ class GeoPackageMapTest : public ::testing::Test, protected testing_support::Scr
                                          latitude));
         CloseCoordinateSystem(system);
     }
-    // Whether the view centre shows the source pixel (x, y) of the level, or one beside it.
-    ::testing::AssertionResult CentreShows(const Level& level, int64_t x, int64_t y) const {
-        const uint32_t got = CentrePixel();
-        for (int dy = -1; dy <= 1; ++dy) {
-            for (int dx = -1; dx <= 1; ++dx) {
-                if (got == SourcePixel(level.zoom, x + dx, y + dy)) {
-                    return ::testing::AssertionSuccess();
-                }
-            }
-        }
-        return ::testing::AssertionFailure()
-               << std::hex << "centre shows " << got << ", the source pixel "
-               << SourcePixel(level.zoom, x, y) << std::dec << " at " << x << "," << y;
-    }
-
-    testing_support::FakeFrontEnd frontEnd;
-    HWND window = nullptr;
 };
 
 TEST_F(GeoPackageMapTest, TheCentreShowsTheSourcePixelUnderTheFixAtEachLevel) {
@@ -246,7 +166,8 @@ TEST_F(GeoPackageMapTest, TheCentreShowsTheSourcePixelUnderTheFixAtEachLevel) {
             double latitude = 0, longitude = 0;
             PixelDegrees(pyramid, level, x, y, &latitude, &longitude);
             Fix(latitude, longitude);
-            EXPECT_TRUE(CentreShows(level, static_cast<int64_t>(x), static_cast<int64_t>(y)));
+            EXPECT_TRUE(
+                CentreShowsPixel(level.zoom, static_cast<int64_t>(x), static_cast<int64_t>(y)));
         }
     };
     for (const Pyramid& pyramid : kPyramids) {
@@ -315,7 +236,7 @@ TEST_F(GeoPackageMapTest, EveryWindowPixelShowsTheSourcePixelUnderItsCentre) {
         const bool lacking =
             sx / level.tileSide == level.columns - 1 && sy / level.tileSide == level.rows - 1;
         const bool inside = sx >= 0 && sy >= 0 && sx < width && sy < height && !lacking;
-        const uint32_t wanted = inside ? SourcePixel(level.zoom, sx, sy) : kWhite;
+        const uint32_t wanted = inside ? TilePixel(level.zoom, sx, sy) : kWhite;
         const uint32_t shown =
             (*appState.mapSurfaceDc->pixels)[static_cast<size_t>(ys[i]) * side + xs[i]];
         ++checked;
@@ -350,7 +271,7 @@ TEST_F(GeoPackageMapTest, OnlyTheUsualWebMercatorGridTakesTheRowCopyPath) {
 TEST_F(GeoPackageMapTest, BadFilesAreRefusedAndTheCurrentMapStays) {
     const Pyramid& utm = kPyramids[0];
     const std::string good = WriteGeoPackage("good.gpkg", utm);
-    const std::string small = TileBytes({2, 256, 1, 1, 1}, 0, 0).toHex().toStdString();
+    const std::string small = TileBytes(2, 0, 0, 256).toHex().toStdString();
     struct Case {
         const char* name;
         std::string extra;

@@ -8,36 +8,30 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
-#include "app/program_entry.h"
 #include "base/app_state.h"
 #include "platform/drawing/drawing_objects.h"
-#include "platform/platform.h"
 #include "shape/shape_rasteriser.h"
 #include "shape/shape_set_files.h"
 #include "shape/shape_style.h"
-#include "tests/unit/fake_frontend.h"
-#include "tests/unit/scratch_files.h"
 #include "tests/unit/shape_fixtures.h"
+#include "tests/unit/tiled_fixtures.h"
 
 namespace {
 
 constexpr int kWidth = 200;
 constexpr int kHeight = 120;
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 // The surface's pixel (x, y) as degrees: a thousandth of a degree a pixel from 80 E, 13.12 N.
 shape_fixtures::Vertex At(double x, double y) {
     return {80.0 + x * 0.001, 13.12 - y * 0.001};
 }
 
-class RecordReachTest : public ::testing::Test, protected testing_support::ScratchFolder {
+class RecordReachTest : public tiled_fixtures::MapTest {
   protected:
+    RecordReachTest() : MapTest("record-reach") {}
     void SetUp() override {
-        testing_support::ResetAll(frontEnd);
-        platform::SetScreenSize(240, 320);
-        ASSERT_TRUE(InitMainWindow(&editionResources, SW_SHOW));
-        MakeFolder("record-reach");
+        MapTest::SetUp();
+        if (HasFatalFailure()) return;
         bitmap = CreateBitmap(kWidth, kHeight, 1, 32, nullptr);
         dc = CreateCompatibleDC(nullptr);
         SelectObject(dc, bitmap);
@@ -48,16 +42,12 @@ class RecordReachTest : public ::testing::Test, protected testing_support::Scrat
         MakeStylePen();
         SetBkMode(dc, TRANSPARENT);
     }
-    void TearDown() override {
-        platform::ResetPlatform();
-        RemoveFolder();
-    }
     bool Blank() const {
         const std::vector<uint32_t>& pixels = *dc->pixels;
-        return std::all_of(pixels.begin(), pixels.end(), [](uint32_t p) { return p == kWhite; });
+        return std::all_of(pixels.begin(), pixels.end(),
+                           [](uint32_t p) { return p == tiled_fixtures::kWhite; });
     }
 
-    testing_support::FakeFrontEnd frontEnd;
     HBITMAP bitmap = nullptr;
     HDC dc = nullptr;
 };

@@ -7,12 +7,10 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,39 +34,17 @@
 #include "tests/unit/png_headers.h"
 #include "tests/unit/scratch_files.h"
 #include "tests/unit/shape_fixtures.h"
+#include "tests/unit/tiled_fixtures.h"
 
 namespace {
+
+using namespace tiled_fixtures;
 
 constexpr int kLevel = 12;
 // Tiles of level 12 around 46.4 N 10.1 E: columns 2162 to 2167, rows 1449 to 1454.
 constexpr int kFirstColumn = 2162;
 constexpr int kFirstRow = 1449;
 constexpr int kTiles = 6;
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
-constexpr double kPi = 3.14159265358979323846;
-
-// A tile pixel tells where it lies among the level's pixels (and the level, in its blue).
-uint32_t TilePixel(int level, int64_t x, int64_t y) {
-    return 0xFF000000u | static_cast<uint32_t>((x & 0xFF) << 16) |
-           static_cast<uint32_t>((y & 0xFF) << 8) |
-           static_cast<uint32_t>(((x >> 8) & 7) << 5 | ((y >> 8) & 7) << 2 | (level & 3));
-}
-
-QByteArray TileBytes(int level, int column, int row, const char* format = "PNG", int side = 256) {
-    QImage image(side, side, QImage::Format_RGB32);
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
-            image.setPixel(x, y,
-                           TilePixel(level, int64_t{column} * 256 + x, int64_t{row} * 256 + y));
-        }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    // WebP at quality 100 is lossless, so its pixels can be compared.
-    image.save(&buffer, format, std::strcmp(format, "WEBP") == 0 ? 100 : -1);
-    return bytes;
-}
 
 // A PNG of a few hundred bytes whose header claims 65535 x 65535 pixels.
 QByteArray HugePng() {
@@ -82,13 +58,6 @@ double MercatorX(double longitude, int level) {
 double MercatorY(double latitude, int level) {
     const double phi = latitude * kPi / 180.0;
     return (1.0 - std::asinh(std::tan(phi)) / kPi) / 2.0 * std::ldexp(256.0, level);
-}
-// The position of a pixel's middle.
-double Longitude(double x, int level) {
-    return x / std::ldexp(256.0, level) * 360.0 - 180.0;
-}
-double Latitude(double y, int level) {
-    return std::atan(std::sinh(kPi * (1.0 - 2.0 * y / std::ldexp(256.0, level)))) * 180.0 / kPi;
 }
 
 // SQL that turns the tiles of WriteMbtiles into the `map` and `images` tables some exporters
@@ -107,126 +76,48 @@ const char kToMapAndImages[] =
     "map.tile_row AS tile_row, images.tile_data AS tile_data FROM map JOIN images ON "
     "images.tile_id = map.tile_id;";
 
-class TiledMapTest : public ::testing::Test, protected testing_support::ScratchFolder {
+class TiledMapTest : public MapTest {
   protected:
-    void SetUp() override {
-        testing_support::ResetAll(frontEnd);
-        platform::SetScreenSize(240, 320);
-        ASSERT_TRUE(InitMainWindow(&editionResources, SW_SHOW));
-        window = appState.mainWindow;
-        frontEnd.boxes.clear();
-        MakeFolder("tiled-map");
-    }
-    void TearDown() override {
-        CloseTiledMap();
-        platform::ResetPlatform();
-        RemoveFolder();
-    }
+    TiledMapTest() : MapTest("tiled-map") {}
 
-    // An MBTiles file of the tiles of level 12 (rows from the bottom) in `format`, with `extra`
-    // SQL run after the tables are made.
+    // An MBTiles file of the tiles of level 12 and of level 11 over the same ground, in
+    // `format`, with `extra` SQL run after the tables are made.
     std::string WriteMbtiles(const std::string& name, const std::string& extra = "",
                              bool tiles = true, const char* format = "PNG") {
         const std::string path = folder + "/" + name;
-        sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        sqlite3_exec(db,
-                     "CREATE TABLE metadata (name TEXT, value TEXT);"
-                     "CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row "
-                     "INTEGER, tile_data BLOB);"
-                     "CREATE UNIQUE INDEX tile_index ON tiles (zoom_level, tile_column, tile_row);"
-                     "INSERT INTO metadata VALUES ('format', 'png');",
-                     nullptr, nullptr, nullptr);
-        if (tiles) {
-            sqlite3_stmt* insert = nullptr;
-            sqlite3_prepare_v2(db, "INSERT INTO tiles VALUES (?, ?, ?, ?)", -1, &insert, nullptr);
-            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-            // Level 12, and level 11 over the same ground.
-            for (int level : {kLevel, kLevel - 1}) {
-                const int shift = kLevel - level;
-                for (int column = kFirstColumn >> shift;
-                     column <= (kFirstColumn + kTiles - 1) >> shift; ++column) {
-                    for (int row = kFirstRow >> shift; row <= (kFirstRow + kTiles - 1) >> shift;
-                         ++row) {
-                        const QByteArray bytes = TileBytes(level, column, row, format);
-                        sqlite3_bind_int(insert, 1, level);
-                        sqlite3_bind_int(insert, 2, column);
-                        sqlite3_bind_int(insert, 3, (1 << level) - 1 - row);
-                        sqlite3_bind_blob(insert, 4, bytes.data(), static_cast<int>(bytes.size()),
-                                          SQLITE_TRANSIENT);
-                        sqlite3_step(insert);
-                        sqlite3_reset(insert);
-                    }
-                }
-            }
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-            sqlite3_finalize(insert);
-        }
-        if (!extra.empty()) {
-            EXPECT_EQ(sqlite3_exec(db, extra.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
-                << sqlite3_errmsg(db);
-        }
-        sqlite3_close(db);
+        tiled_fixtures::WriteMbtiles(
+            path,
+            [&](const PutTile& put) {
+                if (!tiles) return;
+                ForEachTile(kLevel, kLevel - 1, kFirstColumn, kFirstRow, kTiles,
+                            [&](int level, int column, int row) {
+                                put(level, column, row, TileBytes(level, column, row, 256, format));
+                            });
+            },
+            extra);
         return path;
     }
-    // A z/x/y folder of the same tiles.
+    // A z/x/y folder of the tiles of level 12.
     std::string WriteFolder(const std::string& name) {
         const std::string root = folder + "/" + name;
-        mkdir(root.c_str(), 0755);
-        mkdir((root + "/12").c_str(), 0755);
-        for (int column = kFirstColumn; column < kFirstColumn + kTiles; ++column) {
-            const std::string columnPath = root + "/12/" + std::to_string(column);
-            mkdir(columnPath.c_str(), 0755);
-            for (int row = kFirstRow; row < kFirstRow + kTiles; ++row) {
-                const bool jpeg = false;
-                QImage::fromData(TileBytes(kLevel, column, row))
-                    .save(QString::fromStdString(columnPath + "/" + std::to_string(row) +
-                                                 (jpeg ? ".jpg" : ".png")));
-            }
-        }
+        WriteTileFolder(root, [](const PutTile& put) {
+            ForEachTile(kLevel, kLevel, kFirstColumn, kFirstRow, kTiles,
+                        [&](int level, int column, int row) {
+                            put(level, column, row, TileBytes(level, column, row));
+                        });
+        });
         return root;
     }
 
-    void Open(const std::string& path) {
-        frontEnd.boxes.clear();
-        const std::u16string wide = platform::FromUtf8(path);
-        OpenStartFile(wide.c_str());
-        PaintMapView(window);
-    }
-    void Fix(double latitude, double longitude) {
-        appState.fixValid = 1;
-        PlaceFix(static_cast<float>(latitude), static_cast<float>(longitude));
-        PaintMapView(window);
-    }
-    uint32_t MapAt(int x, int y) const {
-        const DrawingContext* map = appState.mapSurfaceDc;
-        if (x < 0 || y < 0 || x >= map->width || y >= map->height) return 0;
-        return (*map->pixels)[static_cast<size_t>(y * map->width + x)];
-    }
-    uint32_t CentrePixel() const {
-        return MapAt(appState.view.viewCenterX, appState.view.viewCenterY);
-    }
     // Whether the view centre shows the tile pixel under this position, or one beside it.
     // Within `near` pixels.
     ::testing::AssertionResult CentreShows(double latitude, double longitude, int level = kLevel,
                                            int near = 1) const {
         const float lat = static_cast<float>(latitude);
         const float lon = static_cast<float>(longitude);
-        const auto x = static_cast<int64_t>(std::floor(MercatorX(lon, level)));
-        const auto y = static_cast<int64_t>(std::floor(MercatorY(lat, level)));
-        const uint32_t got = CentrePixel();
-        for (int dy = -near; dy <= near; ++dy) {
-            for (int dx = -near; dx <= near; ++dx) {
-                if (got == TilePixel(level, x + dx, y + dy)) return ::testing::AssertionSuccess();
-            }
-        }
-        return ::testing::AssertionFailure()
-               << std::hex << "centre shows " << got << ", the tile pixel "
-               << TilePixel(kLevel, x, y) << std::dec << " at " << x << "," << y;
+        return CentreShowsPixel(level, static_cast<int64_t>(std::floor(MercatorX(lon, level))),
+                                static_cast<int64_t>(std::floor(MercatorY(lat, level))), near);
     }
-
-    testing_support::FakeFrontEnd frontEnd;
-    HWND window = nullptr;
 };
 
 TEST_F(TiledMapTest, TheViewFollowsTheFixAcrossTilesAndWindowMoves) {
@@ -559,7 +450,7 @@ TEST_F(TiledMapTest, LoadOpensTilesWithoutTheCalibrationDialogAndAnImageReplaces
 
 TEST_F(TiledMapTest, BadFilesAreRefusedAndTheCurrentMapStays) {
     const std::string good = WriteMbtiles("good.mbtiles");
-    const std::string wrongSize = TileBytes(kLevel, 0, 0, "PNG", 128).toHex().toStdString();
+    const std::string wrongSize = TileBytes(kLevel, 0, 0, 128).toHex().toStdString();
     const std::string huge = HugePng().toHex().toStdString();
     struct Case {
         const char* name;
