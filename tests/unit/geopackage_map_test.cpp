@@ -328,34 +328,17 @@ TEST_F(GeoPackageMapTest, BadFilesAreRefusedAndTheCurrentMapStays) {
     };
     Open(good);
     ASSERT_TRUE(TiledMapOpen());
-    auto expectRefused = [&](const std::string& path, const char* message) {
-        const HBITMAP current = appState.mapSurfaceBitmap;
-        const MapCalibration calibration = appState.calibration;
-        Open(path);
-        if (message == nullptr) {
-            EXPECT_TRUE(frontEnd.boxes.empty()) << frontEnd.boxes[0].text;
-            EXPECT_TRUE(TiledMapOpen());
-            Open(good);
-            return;
-        }
-        ASSERT_EQ(frontEnd.boxes.size(), 1u);
-        EXPECT_EQ(frontEnd.boxes[0].text, message);
-        EXPECT_EQ(frontEnd.boxes[0].caption, "Error");
-        EXPECT_EQ(appState.mapSurfaceBitmap, current);
-        EXPECT_EQ(appState.calibration.lon1, calibration.lon1);
-        EXPECT_TRUE(TiledMapOpen());
-    };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        expectRefused(WriteGeoPackage("bad" + std::to_string(n++) + ".gpkg", utm, c.extra),
-                      c.message);
+        ExpectRefused(WriteGeoPackage("bad" + std::to_string(n++) + ".gpkg", utm, c.extra),
+                      c.message, good);
     }
     {
         SCOPED_TRACE("not SQLite");
         WriteBytes("text.gpkg", std::string(4096, 'x'));
-        expectRefused(folder + "/text.gpkg",
-                      "not a GeoPackage file: the file is no SQLite database");
+        ExpectRefused(folder + "/text.gpkg",
+                      "not a GeoPackage file: the file is no SQLite database", good);
     }
 }
 

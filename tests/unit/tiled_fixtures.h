@@ -188,6 +188,26 @@ class MapTest : public ::testing::Test, protected testing_support::ScratchFolder
                << TilePixel(level, x, y) << std::dec << " at " << x << "," << y;
     }
 
+    // Opens `path` over the tiled map `good`. With a `message` it must be refused with that
+    // error and `good` kept; without one it must open, and `good` is opened again.
+    void ExpectRefused(const std::string& path, const char* message, const std::string& good) {
+        const HBITMAP current = appState.mapSurfaceBitmap;
+        const MapCalibration calibration = appState.calibration;
+        Open(path);
+        if (message == nullptr) {
+            EXPECT_TRUE(frontEnd.boxes.empty()) << frontEnd.boxes[0].text;
+            EXPECT_TRUE(TiledMapOpen());
+            Open(good);
+            return;
+        }
+        ASSERT_EQ(frontEnd.boxes.size(), 1u);
+        EXPECT_EQ(frontEnd.boxes[0].text, message);
+        EXPECT_EQ(frontEnd.boxes[0].caption, "Error");
+        EXPECT_EQ(appState.mapSurfaceBitmap, current);
+        EXPECT_EQ(appState.calibration.lon1, calibration.lon1);
+        EXPECT_TRUE(TiledMapOpen());
+    }
+
     testing_support::FakeFrontEnd frontEnd;
     HWND window = nullptr;
 

@@ -516,45 +516,29 @@ TEST_F(TiledMapTest, BadFilesAreRefusedAndTheCurrentMapStays) {
     };
     Open(good);
     ASSERT_TRUE(TiledMapOpen());
-    auto expectRefused = [&](const std::string& path, const char* message) {
-        const HBITMAP current = appState.mapSurfaceBitmap;
-        const MapCalibration calibration = appState.calibration;
-        Open(path);
-        if (message == nullptr) {
-            EXPECT_TRUE(frontEnd.boxes.empty());
-            Open(good);
-            return;
-        }
-        ASSERT_EQ(frontEnd.boxes.size(), 1u);
-        EXPECT_EQ(frontEnd.boxes[0].text, message);
-        EXPECT_EQ(frontEnd.boxes[0].caption, "Error");
-        EXPECT_EQ(appState.mapSurfaceBitmap, current);
-        EXPECT_EQ(appState.calibration.lon1, calibration.lon1);
-        EXPECT_TRUE(TiledMapOpen());
-    };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        expectRefused(WriteMbtiles("bad" + std::to_string(n++) + ".mbtiles", c.extra, c.tiles),
-                      c.message);
+        ExpectRefused(WriteMbtiles("bad" + std::to_string(n++) + ".mbtiles", c.extra, c.tiles),
+                      c.message, good);
     }
     {
         SCOPED_TRACE("not SQLite");
         WriteBytes("text.mbtiles", std::string(4096, 'x'));
-        expectRefused(folder + "/text.mbtiles",
-                      "not an MBTiles file: the file is no SQLite database");
+        ExpectRefused(folder + "/text.mbtiles",
+                      "not an MBTiles file: the file is no SQLite database", good);
     }
     {
         SCOPED_TRACE("cut mid-page");
         std::string bytes = ReadBytes("good.mbtiles");
         WriteBytes("cut.mbtiles", bytes.substr(0, bytes.size() - 1000));
-        expectRefused(folder + "/cut.mbtiles", "damaged MBTiles file: the file is cut short");
+        ExpectRefused(folder + "/cut.mbtiles", "damaged MBTiles file: the file is cut short", good);
     }
     {
         SCOPED_TRACE("WAL beside it");
         const std::string wal = WriteMbtiles("wal.mbtiles", "PRAGMA journal_mode = WAL;");
         WriteBytes("wal.mbtiles-wal", std::string(32, '\0'));
-        expectRefused(wal, "the MBTiles file is being written (a -wal file lies beside it)");
+        ExpectRefused(wal, "the MBTiles file is being written (a -wal file lies beside it)", good);
     }
     {
         SCOPED_TRACE("locked");
@@ -566,7 +550,7 @@ TEST_F(TiledMapTest, BadFilesAreRefusedAndTheCurrentMapStays) {
                                "INSERT INTO metadata VALUES ('a', 'b');",
                                nullptr, nullptr, nullptr),
                   SQLITE_OK);
-        expectRefused(locked, "the MBTiles file is locked by another program");
+        ExpectRefused(locked, "the MBTiles file is locked by another program", good);
         sqlite3_close(db);
     }
     // Nothing is written into a tile file: the good one is as it was made.
