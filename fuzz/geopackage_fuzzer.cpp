@@ -9,18 +9,10 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_path.h"
-#include "platform/drawing/drawing.h"
+#include "fuzz/tile_source_checks.h"
 #include "platform/tiles/tile_sources.h"
 
 namespace {
-
-void CheckTile(HBITMAP tile, const TileLevelGrid& grid) {
-    if (tile == nullptr) return;
-    BITMAP info{};
-    FUZZ_CHECK(GetObjectW(tile, sizeof info, &info) == sizeof info);
-    FUZZ_CHECK(info.bmWidth == grid.tileWidth && info.bmHeight == grid.tileHeight);
-    FUZZ_CHECK(DeleteObject(tile));
-}
 
 void ReadSome(HTILES source) {
     int32_t coarsest = 0, finest = 0;
@@ -41,11 +33,11 @@ void ReadSome(HTILES source) {
         const auto lastRow = static_cast<int32_t>(grid.rows - 1);
         for (int32_t x : {0, lastColumn / 2, lastColumn}) {
             for (int32_t y : {0, lastRow / 2, lastRow}) {
-                CheckTile(ReadTile(source, level, x, y), grid);
+                CheckTile(ReadTile(source, level, x, y), grid.tileWidth, grid.tileHeight);
             }
         }
-        CheckTile(ReadTile(source, level, lastColumn + 1, 0), grid);
-        CheckTile(ReadTile(source, level, 0, -1), grid);
+        CheckTile(ReadTile(source, level, lastColumn + 1, 0), grid.tileWidth, grid.tileHeight);
+        CheckTile(ReadTile(source, level, 0, -1), grid.tileWidth, grid.tileHeight);
     }
     TileLevelGrid none{};
     FUZZ_CHECK(!TileSourceGrid(source, finest + 1, &none));
@@ -59,14 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::u16string widePath(path.begin(), path.end());
 
     WriteScratchFile(path, data, size);
-    HTILES source = nullptr;
-    LPCWSTR fault = nullptr;
-    const int32_t opened = OpenTileSource(widePath.c_str(), &source, &fault);
-    FUZZ_CHECK(opened != kNotTiles);
-    FUZZ_CHECK(opened == kTilesOpened ? source != nullptr : source == nullptr);
-    FUZZ_CHECK(opened != kTilesRefused || fault != nullptr);
-    if (source != nullptr) ReadSome(source);
-    CloseTileSource(source);
+    FUZZ_CHECK(OpenAndRead(widePath, ReadSome) != kNotTiles);
     std::remove(path.c_str());
     return 0;
 }

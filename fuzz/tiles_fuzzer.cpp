@@ -14,20 +14,13 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_path.h"
+#include "fuzz/tile_source_checks.h"
 #include "platform/coordinates/tiff_pyramid.h"
 #include "platform/drawing/drawing.h"
 #include "platform/files/files.h"
 #include "platform/tiles/tile_sources.h"
 
 namespace {
-
-void CheckTile(HBITMAP tile) {
-    if (tile == nullptr) return;
-    BITMAP info{};
-    FUZZ_CHECK(GetObjectW(tile, sizeof info, &info) == sizeof info);
-    FUZZ_CHECK(info.bmWidth == kTileSide && info.bmHeight == kTileSide);
-    FUZZ_CHECK(DeleteObject(tile));
-}
 
 void ReadSome(HTILES source) {
     int32_t coarsest = 0, finest = 0;
@@ -37,10 +30,11 @@ void ReadSome(HTILES source) {
     TileSourceCentre(source, &latitude, &longitude);
     const int32_t last = (1 << finest) - 1;
     for (int32_t z : {coarsest, finest}) {
-        for (int32_t x : {0, last / 2, last}) CheckTile(ReadTile(source, z, x, x));
+        for (int32_t x : {0, last / 2, last})
+            CheckTile(ReadTile(source, z, x, x), kTileSide, kTileSide);
     }
-    CheckTile(ReadTile(source, finest + 1, 0, 0));
-    CheckTile(ReadTile(source, finest, -1, 0));
+    CheckTile(ReadTile(source, finest + 1, 0, 0), kTileSide, kTileSide);
+    CheckTile(ReadTile(source, finest, -1, 0), kTileSide, kTileSide);
 }
 
 // The tiles at the corners of each level, and one past the last: levels finest first, each
@@ -83,12 +77,7 @@ void ReadGrids(HTILES source) {
         FUZZ_CHECK(TileSourceGrid(source, level, &grid));
         FUZZ_CHECK(grid.columns >= 1 && grid.rows >= 1);
         FUZZ_CHECK(grid.pixelWidth > 0 && grid.pixelHeight > 0);
-        HBITMAP tile = ReadTile(source, level, 0, 0);
-        if (tile == nullptr) continue;
-        BITMAP info{};
-        FUZZ_CHECK(GetObjectW(tile, sizeof info, &info) == sizeof info);
-        FUZZ_CHECK(info.bmWidth == grid.tileWidth && info.bmHeight == grid.tileHeight);
-        FUZZ_CHECK(DeleteObject(tile));
+        CheckTile(ReadTile(source, level, 0, 0), grid.tileWidth, grid.tileHeight);
     }
 }
 
@@ -104,21 +93,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::u16string wideTiff(tiff.begin(), tiff.end());
 
     WriteScratchFile(database, data, size);
-    HTILES source = nullptr;
-    LPCWSTR fault = nullptr;
-    int32_t opened = OpenTileSource(wideDatabase.c_str(), &source, &fault);
-    FUZZ_CHECK(opened == kTilesOpened ? source != nullptr : source == nullptr);
-    FUZZ_CHECK(opened != kTilesRefused || fault != nullptr);
-    if (source != nullptr) ReadSome(source);
-    CloseTileSource(source);
+    OpenAndRead(wideDatabase, ReadSome);
     std::remove(database.c_str());
 
     mkdir(folder.c_str(), 0700);
     mkdir((folder + "/0").c_str(), 0700);
     mkdir((folder + "/0/0").c_str(), 0700);
     WriteScratchFile(folder + "/0/0/0.png", data, size);
+    HTILES source = nullptr;
+    LPCWSTR fault = nullptr;
     FUZZ_CHECK(OpenTileSource(wideFolder.c_str(), &source, &fault) == kTilesOpened);
-    CheckTile(ReadTile(source, 0, 0, 0));
+    CheckTile(ReadTile(source, 0, 0, 0), kTileSide, kTileSide);
     CloseTileSource(source);
     std::remove((folder + "/0/0/0.png").c_str());
     rmdir((folder + "/0/0").c_str());
@@ -137,11 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (pyramid != nullptr) ReadPyramid(pyramid, levels);
         CloseTiffPyramid(pyramid);
     }
-    opened = OpenTileSource(wideTiff.c_str(), &source, &fault);
-    FUZZ_CHECK(opened == kTilesOpened ? source != nullptr : source == nullptr);
-    FUZZ_CHECK(opened != kTilesRefused || fault != nullptr);
-    if (source != nullptr) ReadGrids(source);
-    CloseTileSource(source);
+    OpenAndRead(wideTiff, ReadGrids);
     std::remove(tiff.c_str());
     return 0;
 }
