@@ -17,7 +17,7 @@
 #include "app/map_view.h"
 #include "app/program_entry.h"
 #include "base/app_state.h"
-#include "bench/bench_front_end.h"
+#include "bench/tiled_bench.h"
 #include "map/fix_placement.h"
 #include "map/tiled_map.h"
 #include "platform/coordinates/coordinate_systems.h"
@@ -58,22 +58,6 @@ const std::string& CogFile() {
     return path;
 }
 
-class GeoTiffBenchFrontEnd : public BenchFrontEnd {
-  public:
-    void OpenMessageBox(HWND, std::u16string_view text, std::u16string_view, UINT) override {
-        lastBox = platform::ToUtf8(text);
-    }
-    std::string lastBox;
-};
-
-void Start(BenchFrontEnd& frontEnd) {
-    platform::ResetPlatform();
-    ResetAppState();
-    platform::SetFrontEnd(&frontEnd);
-    platform::SetScreenSize(480, 640);
-    InitMainWindow(&editionResources, SW_SHOW);
-}
-
 // Opening the COG and drawing its first window (at its finest level, the first map of a run).
 void BM_OpenGeoTiffMap(benchmark::State& state) {
     const std::string& path = CogFile();
@@ -81,14 +65,10 @@ void BM_OpenGeoTiffMap(benchmark::State& state) {
         state.SkipWithError("gdal_translate could not make the COG");
         return;
     }
-    const std::u16string wide(path.begin(), path.end());
-    GeoTiffBenchFrontEnd frontEnd;
-    Start(frontEnd);
+    TiledBenchFrontEnd frontEnd;
+    StartTiledBench(frontEnd, 480, 640);
     for (auto _ : state) {
-        if (OpenTiledMap(appState.mainWindow, wide.c_str()) != kTilesOpened) {
-            state.SkipWithError((path + " refused: " + frontEnd.lastBox).c_str());
-            break;
-        }
+        if (!OpenTiledBenchMap(path, frontEnd, state)) break;
         state.PauseTiming();
         CloseTiledMap();
         ResetAppState();
@@ -107,24 +87,16 @@ void BM_GeoTiffDrive130(benchmark::State& state) {
         state.SkipWithError("gdal_translate could not make the COG");
         return;
     }
-    const std::u16string wide(path.begin(), path.end());
-    GeoTiffBenchFrontEnd frontEnd;
-    Start(frontEnd);
-    if (OpenTiledMap(appState.mainWindow, wide.c_str()) != kTilesOpened) {
-        state.SkipWithError((path + " refused: " + frontEnd.lastBox).c_str());
-        return;
-    }
+    TiledBenchFrontEnd frontEnd;
+    StartTiledBench(frontEnd, 480, 640);
+    if (!OpenTiledBenchMap(path, frontEnd, state)) return;
     int32_t kind = 0;
     HGEOSYSTEM utm = OpenCoordinateSystem("EPSG:32632", &kind);
     appState.fixValid = 1;
     const double step = 130 / 3.6 / kPixel;  // pixels a second
-    double x = 1000, y = 15000;
     int64_t moves = 0, fixes = 0;
     double moveSeconds = 0, stillSeconds = 0;
-    for (auto _ : state) {
-        x += step * 0.92;
-        y -= step * 0.38;
-        if (x > kSide - 1000 || y < 1000) x = 1000, y = 15000;
+    DriveAt130(state, step, 1000, 15000, kSide - 1000, 1000, [&](double x, double y) {
         double longitude = 0, latitude = 0;
         CoordinatesToDegrees(utm, kWest + x * kPixel, kNorth - y * kPixel, &longitude, &latitude);
         const double lon1 = appState.calibration.lon1;
@@ -140,7 +112,7 @@ void BM_GeoTiffDrive130(benchmark::State& state) {
         } else {
             stillSeconds += seconds;
         }
-    }
+    });
     state.counters["still_frame_us"] = fixes > moves ? stillSeconds / (fixes - moves) * 1e6 : 0;
     state.counters["move_frame_ms"] = moves > 0 ? moveSeconds / moves * 1e3 : 0;
     state.counters["moves_per_100_fixes"] = fixes > 0 ? 100.0 * moves / fixes : 0;

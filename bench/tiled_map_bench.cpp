@@ -30,6 +30,7 @@
 #include "base/map_surface.h"
 #include "bench/bench_front_end.h"
 #include "bench/mbtiles_writer.h"
+#include "bench/tiled_bench.h"
 #include "map/fix_placement.h"
 #include "map/tiled_map.h"
 #include "platform/coordinates/coordinate_systems.h"
@@ -79,30 +80,6 @@ const BenchFile& File(Which which) {
     return file;
 }
 
-// Keeps the last message box, to tell why a file was refused.
-class TiledBenchFrontEnd : public BenchFrontEnd {
-  public:
-    void OpenMessageBox(HWND, std::u16string_view text, std::u16string_view, UINT) override {
-        lastBox = platform::ToUtf8(text);
-    }
-    std::string lastBox;
-};
-
-void Start(BenchFrontEnd& frontEnd, int width, int height) {
-    platform::ResetPlatform();
-    ResetAppState();
-    platform::SetFrontEnd(&frontEnd);
-    platform::SetScreenSize(width, height);
-    InitMainWindow(&editionResources, SW_SHOW);
-}
-
-bool Open(const std::string& path, TiledBenchFrontEnd& frontEnd, benchmark::State& state) {
-    const std::u16string wide(path.begin(), path.end());
-    if (OpenTiledMap(appState.mainWindow, wide.c_str()) == kTilesOpened) return true;
-    state.SkipWithError((path + " refused: " + frontEnd.lastBox).c_str());
-    return false;
-}
-
 double ResidentMb() {
     FILE* statm = std::fopen("/proc/self/statm", "r");
     long size = 0, resident = 0;
@@ -144,16 +121,11 @@ double MetresPerPixel(double latitude) {
 void Drive130(const BenchFile& file, benchmark::State& state, std::vector<double>* still,
               std::vector<double>* moves) {
     const double step = 130 / 3.6 / MetresPerPixel(46.4);  // pixels a second
-    double x = 1000, y = file.written.rows * 256.0 - 1000;
-    for (auto _ : state) {
-        x += step * 0.92;
-        y -= step * 0.38;
-        if (x > file.written.columns * 256.0 - 1000 || y < 1000) {
-            x = 1000, y = file.written.rows * 256.0 - 1000;
-        }
-        FixAndPaint(file.written.firstColumn * 256.0 + x, file.written.firstRow * 256.0 + y, still,
-                    moves);
-    }
+    DriveAt130(state, step, 1000, file.written.rows * 256.0 - 1000,
+               file.written.columns * 256.0 - 1000, 1000, [&](double x, double y) {
+                   FixAndPaint(file.written.firstColumn * 256.0 + x,
+                               file.written.firstRow * 256.0 + y, still, moves);
+               });
 }
 
 void Report(benchmark::State& state, const std::vector<double>& still,
@@ -170,11 +142,11 @@ void Report(benchmark::State& state, const std::vector<double>& still,
 void BM_OpenTiledMap(benchmark::State& state) {
     const BenchFile& file = File(static_cast<Which>(state.range(0)));
     TiledBenchFrontEnd frontEnd;
-    Start(frontEnd, 480, 640);
+    StartTiledBench(frontEnd, 480, 640);
     int64_t grown = 0;
     for (auto _ : state) {
         const int64_t before = sqlite3_memory_used();
-        if (!Open(file.path, frontEnd, state)) break;
+        if (!OpenTiledBenchMap(file.path, frontEnd, state)) break;
         grown = sqlite3_memory_used() - before;
         state.PauseTiming();
         CloseTiledMap();
@@ -194,8 +166,8 @@ BENCHMARK(BM_OpenTiledMap)
 void BM_TiledDrive130(benchmark::State& state) {
     const BenchFile& file = File(k64m);
     TiledBenchFrontEnd frontEnd;
-    Start(frontEnd, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    if (!Open(file.path, frontEnd, state)) return;
+    StartTiledBench(frontEnd, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    if (!OpenTiledBenchMap(file.path, frontEnd, state)) return;
     appState.fixValid = 1;
     std::vector<double> still, moves;
     Drive130(file, state, &still, &moves);
@@ -229,8 +201,8 @@ void BM_TiledMoveWithLayer(benchmark::State& state) {
     const BenchFile& file = File(kLayerGround);
     const std::string& layer = RoadLayer();
     TiledBenchFrontEnd frontEnd;
-    Start(frontEnd, 480, 640);
-    if (!Open(file.path, frontEnd, state)) return;
+    StartTiledBench(frontEnd, 480, 640);
+    if (!OpenTiledBenchMap(file.path, frontEnd, state)) return;
     if (state.range(0) != 0) {
         const std::u16string wide(layer.begin(), layer.end());
         if (!LoadShapeSet(appState.mainWindow, wide.c_str())) {
@@ -264,9 +236,9 @@ void BM_TiledTwoHourDrive(benchmark::State& state) {
     double base = 0, opened = 0, at10 = 0, at60 = 0, at120 = 0, most = 0, km = 0;
     std::vector<double> still, moves;
     for (auto _ : state) {
-        Start(frontEnd, width, height);
+        StartTiledBench(frontEnd, width, height);
         base = ResidentMb();
-        if (!Open(file.path, frontEnd, state)) return;
+        if (!OpenTiledBenchMap(file.path, frontEnd, state)) return;
         opened = ResidentMb();
         appState.fixValid = 1;
         appState.trackOn = 1;
@@ -330,7 +302,7 @@ void BM_TiledScreen(benchmark::State& state) {
     }
     const std::string screen(files, colon), one(colon + 1);
     TiledBenchFrontEnd frontEnd;
-    Start(frontEnd, 240, 320);
+    StartTiledBench(frontEnd, 240, 320);
     std::vector<double> differences, screens, ones;
     int turn = 0;
     for (auto _ : state) {
@@ -338,7 +310,7 @@ void BM_TiledScreen(benchmark::State& state) {
         for (int k = 0; k < 2; ++k) {
             const int side = (k + turn) % 2;
             const Clock::time_point start = Clock::now();
-            if (!Open(side == 0 ? screen : one, frontEnd, state)) return;
+            if (!OpenTiledBenchMap(side == 0 ? screen : one, frontEnd, state)) return;
             seconds[side] = std::chrono::duration<double>(Clock::now() - start).count();
             CloseTiledMap();
         }
@@ -430,7 +402,7 @@ const std::string& GridBenchFile(int which) {
 bool OpenGridBenchMap(benchmark::State& state, TiledBenchFrontEnd& frontEnd) {
     const std::string& path = GridBenchFile(static_cast<int>(state.range(0)));
     const std::u16string wide(path.begin(), path.end());
-    Start(frontEnd, 480, 640);
+    StartTiledBench(frontEnd, 480, 640);
     if (OpenTiledMap(appState.mainWindow, wide.c_str()) != kTilesOpened) {
         state.SkipWithError((path + " refused: " + frontEnd.lastBox).c_str());
         return false;
