@@ -1,5 +1,7 @@
 #include "base/projection.h"
 
+#include <cmath>
+
 #include "base/app_state.h"
 
 namespace {
@@ -10,7 +12,7 @@ enum AxisResult { kAxisWithin, kAxisClamped, kAxisNoPixel };
 // Each step stands alone so that no compiler fuses the multiply and add: every caller must
 // land on the same pixel for the same position.
 AxisResult ProjectAxis(double position, double position1, double position2, int32_t pixel1,
-                       int32_t pixel2, int32_t& pixel) {
+                       int32_t pixel2, bool floorPixels, int32_t& pixel) {
     double span = position2 - position1;
     if (span == 0.0) return kAxisNoPixel;
     double share = (position - position1) / span;
@@ -19,6 +21,7 @@ AxisResult ProjectAxis(double position, double position1, double position2, int3
     double scaled = share * pixels;
     double value = scaled + static_cast<double>(pixel1);
     if (value != value) return kAxisNoPixel;  // NaN
+    if (floorPixels) value = std::floor(value);
     // Truncation toward zero keeps everything short of the next integer on this side.
     constexpr double kLimit = kPixelLimit;
     if (value >= kLimit + 1.0 || value <= -kLimit - 1.0) {
@@ -32,8 +35,9 @@ AxisResult ProjectAxis(double position, double position1, double position2, int3
 // Both axes; the worse of their results.
 AxisResult Project(double latitude, double longitude, ImagePixel& pixel) {
     const MapCalibration& c = appState.calibration;
-    const AxisResult y = ProjectAxis(latitude, c.lat1, c.lat2, c.y1, c.y2, pixel.y);
-    const AxisResult x = ProjectAxis(longitude, c.lon1, c.lon2, c.x1, c.x2, pixel.x);
+    const bool floorPixels = appState.tiledMap.source != nullptr;
+    const AxisResult y = ProjectAxis(latitude, c.lat1, c.lat2, c.y1, c.y2, floorPixels, pixel.y);
+    const AxisResult x = ProjectAxis(longitude, c.lon1, c.lon2, c.x1, c.x2, floorPixels, pixel.x);
     return x > y ? x : y;
 }
 
@@ -63,5 +67,6 @@ PixelProjection CalibrationProjection() {
     p.pixel1 = ProjectionPair{static_cast<double>(c.y1), static_cast<double>(c.x1)};
     // A zero span would divide by zero; such a calibration gives no pixel for any position.
     p.usable = p.span[0] != 0.0 && p.span[1] != 0.0 ? 1 : 0;
+    p.floorPixels = appState.tiledMap.source != nullptr ? 1 : 0;
     return p;
 }

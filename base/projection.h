@@ -20,7 +20,9 @@ constexpr int32_t kOffImagePixel = -kPixelLimit;
 
 // Linear in each axis between the two reference points of appState.calibration, latitude to
 // rows and longitude to columns, truncated toward zero and clamped to kPixelLimit. Callers
-// holding floats widen them.
+// holding floats widen them. On a tiled map the pixel is the floor instead: its window moves by
+// whole blocks and its layers are drawn onto parts of it, and only a floor moves a position's
+// pixel by exactly the whole pixels a part or a window is offset, left of and above it too.
 ImagePixel ProjectToPixel(double latitude, double longitude);
 
 // The same pixel, TRUE only when it lies within kPixelLimit on both axes as computed: FALSE for
@@ -37,6 +39,7 @@ struct PixelProjection {
     ProjectionPair pixels;     // y2 - y1, x2 - x1, exact in 64 bits
     ProjectionPair pixel1;     // y1, x1
     int32_t usable;            // 0 when the points share a latitude or a longitude
+    int32_t floorPixels;       // 1 on a tiled map
 };
 
 PixelProjection CalibrationProjection();
@@ -50,7 +53,9 @@ inline BOOL ProjectWithin(const PixelProjection& p, double latitude, double long
     const ProjectionPair position = {latitude, longitude};
     const ProjectionPair share = (position - p.position1) / p.span;
     const ProjectionPair scaled = share * p.pixels;
-    const ProjectionPair value = scaled + p.pixel1;
+    ProjectionPair value = scaled + p.pixel1;
+    if (p.floorPixels != 0)
+        value = ProjectionPair{__builtin_floor(value[0]), __builtin_floor(value[1])};
     // Short of the next integer past the limit on either side truncates within it; NaN fails
     // both tests. Both axes are tested at once, with one branch for the pair.
     constexpr double kLimit = kPixelLimit;

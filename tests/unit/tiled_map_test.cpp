@@ -305,6 +305,55 @@ TEST_F(TiledMapTest, ALayerIsDrawnOnTheBlocksTheWindowMovesOnto) {
     EXPECT_NE(lineAt(edge + 10), line);
 }
 
+// A layer's line on the blocks a move adds is the line the layer draws over the whole window:
+// a vertex left of the new strip lies at a negative column of it, where a pixel truncated
+// toward zero would fall one column short of the window's.
+TEST_F(TiledMapTest, ALayerOnTheBlocksOfAMoveIsTheLayerDrawnOverTheWholeWindow) {
+    Open(WriteMbtiles("alps.mbtiles"));
+    const double y = kFirstRow * 256.0 + 300.5;
+    const double west = kFirstColumn * 256.0 + 100;
+    Fix(Latitude(y, kLevel), Longitude(west + 200, kLevel));
+    const auto toBytes = [](const shape_fixtures::Bytes& b) {
+        return std::string(b.begin(), b.end());
+    };
+    const double north = Latitude(y - 500.61, kLevel), south = Latitude(y + 900.43, kLevel);
+    const double start = Longitude(west + 900.37, kLevel), end = Longitude(west + 3900.29, kLevel);
+    const shape_fixtures::ShapeFiles set = shape_fixtures::BuildSet(
+        {shape_fixtures::PartsContents(3, {0}, {{start, north}, {end, south}})}, start, south, end,
+        north);
+    WriteBytes("diagonal.shp", toBytes(set.shp));
+    WriteBytes("diagonal.shx", toBytes(set.shx));
+    WriteBytes("diagonal.dbf", toBytes(shape_fixtures::BuildDbf({{"NAME", 20}}, {{"road"}})));
+    ASSERT_TRUE(LoadShapeSet(window, Path("diagonal.shp").c_str()));
+    const TiledMap& t = appState.tiledMap;
+    const int64_t edge = t.originColumn * 256 + t.side;
+    Fix(Latitude(y, kLevel), Longitude(west + 1400, kLevel));
+    const int64_t left = t.originColumn * 256;
+    ASSERT_GT(left + t.side, edge);
+    ASSERT_LT(left, static_cast<int64_t>(west + 900));  // the line starts inside the window
+    // The layer alone over the whole window, on white.
+    HBITMAP bitmap = CreateBitmap(t.side, t.side, 1, 32, nullptr);
+    HDC reference = CreateCompatibleDC(nullptr);
+    SelectObject(reference, bitmap);
+    BitBlt(reference, 0, 0, t.side, t.side, nullptr, 0, 0, WHITENESS);
+    DrawShownLayersOn(reference, 0, 0);
+    const DrawingContext* whole = reference;
+    const uint32_t white = (*whole->pixels)[0];
+    int linePixels = 0, differing = 0;
+    for (int row = 0; row < t.side; ++row) {
+        for (int column = static_cast<int>(edge - left); column < t.side; ++column) {
+            const uint32_t drawn = (*whole->pixels)[static_cast<size_t>(row * t.side + column)];
+            if (drawn == white) continue;
+            ++linePixels;
+            differing += MapAt(column, row) != drawn;
+        }
+    }
+    DeleteDC(reference);
+    DeleteObject(bitmap);
+    EXPECT_GT(linePixels, 100);
+    EXPECT_EQ(differing, 0) << "of " << linePixels << " line pixels";
+}
+
 TEST_F(TiledMapTest, ALongDriveWithTheTrackOnStaysWithinTheStatedMemory) {
     Open(WriteMbtiles("alps.mbtiles"));
     appState.trackOn = 1;
