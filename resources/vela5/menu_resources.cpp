@@ -1,5 +1,6 @@
 #include "resources/vela5/menu_resources.h"
 
+#include "resources/added_menus.h"
 #include "resources/vela5/command_ids.h"
 
 namespace {
@@ -47,18 +48,9 @@ constexpr MenuItem autologMenu[] = {
     {u"on", IDM_AUTOLOG_ON},       {u"off", IDM_AUTOLOG_OFF},
 };
 
-constexpr MenuItem recordMenu[] = {
-    {u"pause", IDM_REC_PAUSE},          {u"resume", IDM_REC_RESUME},
-    {u"every 1 s", IDM_REC_EVERY_1S},   {u"every 5 s", IDM_REC_EVERY_5S},
-    {u"every 10 s", IDM_REC_EVERY_10S}, {u"move 0 m", IDM_REC_MOVE_0M},
-    {u"move 10 m", IDM_REC_MOVE_10M},   {u"move 50 m", IDM_REC_MOVE_50M},
-    {u"hdop any", IDM_REC_HDOP_ANY},    {u"hdop 2", IDM_REC_HDOP_2},
-    {u"hdop 5", IDM_REC_HDOP_5},
-};
-
 constexpr MenuItem trackMenu[] = {
-    {u"on", IDM_TRACK_ON},         {u"off", IDM_TRACK_OFF}, {u"clear", IDM_TRACK_CLEAR},
-    {u"cursor", IDM_TRACK_CURSOR}, {u"rec", 0, recordMenu}, {u"show", IDM_TRACK_SHOW},
+    {u"on", IDM_TRACK_ON},         {u"off", IDM_TRACK_OFF},  {u"clear", IDM_TRACK_CLEAR},
+    {u"cursor", IDM_TRACK_CURSOR}, {u"rec", 0, kRecordMenu}, {u"show", IDM_TRACK_SHOW},
     {u"hide", IDM_TRACK_HIDE},
 };
 
