@@ -190,14 +190,14 @@ constexpr double kMostInterpolationError = 0.05;
 
 // The source pixel coordinates (reals from the level grid's corner; NaN where the system
 // places nothing) of the window pixel centres (x0 + i * step, y0 + j * step), i < across, j <
-// down, row by row. FALSE when a point could not be placed.
+// down, row by row: a block's nodes or one of its rows. FALSE when a point could not be placed.
+constexpr int32_t kMostSourcePixels = kNodes * kNodes > kBlock ? kNodes* kNodes : kBlock;
 bool SourcePixels(const TileLevelGrid& grid, int64_t x0, int64_t y0, int32_t step, int32_t across,
                   int32_t down, double* pixelXs, double* pixelYs) {
     const TiledMap& t = Tiled();
-    static std::vector<double> longitudes, latitudes;
+    double longitudes[kMostSourcePixels], latitudes[kMostSourcePixels];
     const auto count = static_cast<size_t>(across) * down;
-    longitudes.resize(count);
-    latitudes.resize(count);
+    if (count > static_cast<size_t>(kMostSourcePixels)) return false;
     for (int32_t j = 0; j < down; ++j) {
         const double latitude = LatitudeOfRow(static_cast<double>(y0 + j * step) + 0.5);
         for (int32_t i = 0; i < across; ++i) {
@@ -207,7 +207,7 @@ bool SourcePixels(const TileLevelGrid& grid, int64_t x0, int64_t y0, int32_t ste
         }
     }
     bool all = DegreesToCoordinates(TileSourceSystem(t.source), static_cast<int32_t>(count),
-                                    longitudes.data(), latitudes.data(), pixelXs, pixelYs) != 0;
+                                    longitudes, latitudes, pixelXs, pixelYs) != 0;
     for (size_t k = 0; k < count; ++k) {
         const bool placed = pixelXs[k] != HUGE_VAL && std::fabs(latitudes[k]) <= 90.0 &&
                             std::fabs(longitudes[k]) <= 180.0;
